@@ -1,0 +1,2 @@
+// placeholder until the shell is built
+namespace qtzcli_placeholder { int unused; }

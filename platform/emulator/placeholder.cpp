@@ -1,0 +1,1 @@
+namespace qtzemu { int placeholder; }
