@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "common.h"
+
 inline std::string capturePrint(const std::function<void(FILE *)> &print) {
     char *buffer = nullptr;
     size_t size = 0;
@@ -16,5 +18,17 @@ inline std::string capturePrint(const std::function<void(FILE *)> &print) {
     fclose(out);
     std::string text(buffer, size);
     free(buffer);
+    return text;
+}
+
+// Captures what a routine writes to stream.
+inline std::string captureStream(const std::function<void()> &print) {
+    FILE *saved = stream;
+    std::string text = capturePrint([&](FILE *out) {
+        stream = out;
+        print();
+        fflush(out);
+    });
+    stream = saved;
     return text;
 }
