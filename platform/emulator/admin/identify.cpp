@@ -1,0 +1,110 @@
+// Identify (06h): controller data, namespace data and the active namespace list.
+#include <cstring>
+
+#include "records.h"
+#include "request.h"
+
+namespace qtzemu {
+
+namespace {
+
+constexpr uint8_t kCnsNamespace = 0x00;
+constexpr uint8_t kCnsController = 0x01;
+constexpr uint8_t kCnsActiveList = 0x02;
+
+void put16(uint8_t *p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
+void put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
+void put64(uint8_t *p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
+bool attached(const Namespace &ns) { return (ns.status & 0x04) != 0; }
+
+uint32_t namespaceCount(const Controller &c) {
+    uint32_t nn = c.info.max_ns;
+    for (const auto &ns : c.namespaces)
+        if (ns.nsid > nn) nn = ns.nsid;
+    return nn;
+}
+
+void controllerData(const Controller &c, uint8_t *d) {
+    const IdentifyFields &f = c.identify;
+    put16(d + 0, c.pci.vid);
+    put16(d + 2, c.pci.svid);
+    padText(d + 4, 20, f.serial);
+    padText(d + 24, 40, f.model);
+    padText(d + 64, 8, f.firmware);
+    d[72] = 6;  // recommended arbitration burst
+    d[73] = f.ieee & 0xFF;
+    d[74] = (f.ieee >> 8) & 0xFF;
+    d[75] = (f.ieee >> 16) & 0xFF;
+    d[77] = f.mdts;
+    put16(d + 78, f.cntlid);
+    put32(d + 80, f.version);
+    const bool nsManagement = (c.info.features & QTZ_FEATURE_NS_MANAGEMENT) != 0;
+    put16(d + 256, static_cast<uint16_t>(0x0006 | (nsManagement ? 0x0008 : 0)));  // format, firmware, ns
+    d[258] = 3;     // abort command limit
+    d[259] = 3;     // asynchronous event request limit
+    d[260] = 0x06;  // three firmware slots
+    d[261] = 0x02;  // command effects log page
+    d[262] = 63;    // error log entries
+    put16(d + 266, 343);  // warning composite temperature, kelvin
+    put16(d + 268, 358);  // critical composite temperature
+    d[512] = 0x66;  // submission queue entry size
+    d[513] = 0x44;  // completion queue entry size
+    put32(d + 516, namespaceCount(c));
+    padText(d + 768, 256, f.subnqn, '\0');
+    if (f.subnqn_byte828) d[828] = *f.subnqn_byte828;
+    put16(d + 2048, 2500);  // power state 0: 25 W
+}
+
+uint8_t log2Of(uint32_t v) {
+    uint8_t n = 0;
+    while (v > 1) {
+        v >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+void namespaceData(const Controller &c, const Namespace &ns, uint8_t *d) {
+    put64(d + 0, ns.lba);   // size
+    put64(d + 8, ns.lba);   // capacity
+    put64(d + 16, ns.lba);  // utilization
+    d[25] = 0;              // one LBA format
+    d[26] = 0;              // format 0 in use
+    d[30] = ns.nmic;
+    const uint64_t eui = namespaceEui64(c, ns);
+    for (int i = 0; i < 8; ++i) d[120 + i] = static_cast<uint8_t>(eui >> (56 - 8 * i));  // first byte first
+    d[128 + 2] = log2Of(ns.sector_size);  // LBA format 0: data size; no metadata
+}
+
+}  // namespace
+
+NvmeStatus identify(Ctx &ctx, Request &req) {
+    const Controller &c = ctx.ctrl;
+    uint8_t data[kBlockSize] = {};
+    switch (req.cdw[10] & 0xFF) {
+    case kCnsController:
+        controllerData(c, data);
+        break;
+    case kCnsNamespace: {
+        if (req.nsid == 0 || (req.nsid > namespaceCount(c) && req.nsid != 0xFFFFFFFF)) return kInvalidNamespace;
+        const Namespace *ns = c.findNamespace(req.nsid);
+        if (ns != nullptr && attached(*ns)) namespaceData(c, *ns, data);
+        break;  // an inactive namespace reads as zeros
+    }
+    case kCnsActiveList: {
+        size_t n = 0;
+        for (uint32_t id = req.nsid + 1; id <= 0xFF && n < kBlockSize / 4; ++id) {
+            const Namespace *ns = c.findNamespace(id);
+            if (ns != nullptr && attached(*ns)) put32(data + 4 * n++, id);
+        }
+        break;
+    }
+    default:
+        return kInvalidField;
+    }
+    req.toHost(data, sizeof data);
+    return kSuccess;
+}
+
+}  // namespace qtzemu

@@ -1,0 +1,93 @@
+// The host a person gets without QTZEMU_HOST: two controllers, the first in
+// RAID mode holding the boot disk on a mirrored VD, the second in JBOF mode.
+// The PCI ids are left to the model's defaults, the maker's own.
+#include "store.h"
+
+namespace qtzemu {
+
+const char *defaultHostText() {
+    return R"({
+  "adapters": [
+    {
+      "name": "vmhba2",
+      "signature": "nvmeMgmt-vmhba2",
+      "pci": {"sdid": "0x0101", "revision": "0x12", "bus": "0x3b", "device": 0, "function": 0},
+      "identify": {
+        "serial": "QTZ3B07C0B4D1127", "model": "QTZ NVMe RAID Controller", "firmware": "1.0.1042",
+        "cntlid": 1, "subnqn": "nqn.2021-06.com.qtz:nvme-raid:QTZ3B07C0B4D1127", "subnqn_byte828": 0,
+        "ieee": "0x00A0F1"
+      },
+      "info": {
+        "uefi_version": "1.0.0.1031", "firmware_version": "1.0.2.1042",
+        "port_count": 4, "max_pd_per_vd": 4, "max_vd": 4, "max_pd": 4, "max_ns_per_vd": 8, "max_ns": 32,
+        "max_flash_size": "0x800000", "max_buffer_size": 4096, "support_raid_mode": "0x1F",
+        "cache": 1, "support_bga_feature": "0x13", "stripe_size_supported": "0x07", "skuid": 3,
+        "features": "0x0E", "link": "PCIe Gen3 x8",
+        "pcie": [
+          {"type": 0, "id": 0, "speed": 3, "width": 8},
+          {"type": 1, "id": 0, "speed": 3, "width": 4},
+          {"type": 1, "id": 1, "speed": 3, "width": 4},
+          {"type": 1, "id": 2, "speed": 3, "width": 4},
+          {"type": 1, "id": 3, "speed": 3, "width": 4}
+        ],
+        "build_date": "2023-11-07"
+      },
+      "pds": [
+        {"id": 0, "status": 1, "model": "DC NVMe SSD 1920GB", "serial": "S5KNA0R100421", "firmware": "EDA7302Q",
+         "lba": 3750748848, "ssd_adapter_id": 0, "temperature": 311},
+        {"id": 1, "status": 1, "model": "DC NVMe SSD 1920GB", "serial": "S5KNA0R100437", "firmware": "EDA7302Q",
+         "lba": 3750748848, "ssd_adapter_id": 1, "temperature": 313},
+        {"id": 2, "status": 0, "model": "DC NVMe SSD 1920GB", "serial": "S5KNA0R100455", "firmware": "EDA7302Q",
+         "lba": 3750748848, "ssd_adapter_id": 2, "temperature": 310},
+        {"id": 3, "status": 0, "model": "DC NVMe SSD 3840GB", "serial": "S5KNB0R200118", "firmware": "EDA7302Q",
+         "lba": 7501476528, "ssd_adapter_id": 3, "temperature": 312}
+      ],
+      "vds": [
+        {"id": 0, "status": 0, "raid_mode": 1, "members": [0, 1], "lba": 3750748160, "stripe_blocks": 256,
+         "name": "OS_Mirror"}
+      ],
+      "namespaces": [
+        {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 3750748160, "eui64": "00A0F10000C0B401"}
+      ],
+      "bgas": []
+    },
+    {
+      "name": "vmhba3",
+      "signature": "nvmeMgmt-vmhba3",
+      "pci": {"sdid": "0x0102", "revision": "0x12", "bus": "0x5e", "device": 0, "function": 0},
+      "identify": {
+        "serial": "QTZ3B07C0B4D2380", "model": "QTZ NVMe JBOF Controller", "firmware": "1.0.1042",
+        "cntlid": 1, "subnqn": "nqn.2021-06.com.qtz:nvme-jbof:QTZ3B07C0B4D2380", "subnqn_byte828": 0,
+        "ieee": "0x00A0F1"
+      },
+      "info": {
+        "uefi_version": "1.0.0.1031", "firmware_version": "1.0.2.1042",
+        "port_count": 2, "max_pd_per_vd": 1, "max_vd": 0, "max_pd": 2, "max_ns_per_vd": 4, "max_ns": 8,
+        "max_flash_size": "0x800000", "max_buffer_size": 4096, "support_raid_mode": 0,
+        "cache": 0, "support_bga_feature": "0x10", "stripe_size_supported": 0, "skuid": 0,
+        "features": "0x08", "link": "PCIe Gen3 x8",
+        "pcie": [
+          {"type": 0, "id": 0, "speed": 3, "width": 8},
+          {"type": 1, "id": 0, "speed": 3, "width": 4},
+          {"type": 1, "id": 1, "speed": 3, "width": 4}
+        ],
+        "build_date": "2023-11-07"
+      },
+      "pds": [
+        {"id": 0, "status": 1, "model": "DC NVMe SSD 960GB", "serial": "S5KMA0R300912", "firmware": "EDA7302Q",
+         "lba": 1875385008, "ssd_adapter_id": 0, "temperature": 309},
+        {"id": 1, "status": 1, "model": "DC NVMe SSD 960GB", "serial": "S5KMA0R300926", "firmware": "EDA7302Q",
+         "lba": 1875385008, "ssd_adapter_id": 1, "temperature": 310}
+      ],
+      "namespaces": [
+        {"nsid": 1, "device_type": 0, "parent": 0, "status": 5, "lba": 1875385008, "eui64": "00A0F10000C0B501"},
+        {"nsid": 2, "device_type": 0, "parent": 1, "status": 5, "lba": 1875385008, "eui64": "00A0F10000C0B502"}
+      ]
+    }
+  ],
+  "boot": {"adapter": "vmhba2", "nsid": 1, "uuid": "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1"}
+}
+)";
+}
+
+}  // namespace qtzemu

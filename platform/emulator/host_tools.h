@@ -1,0 +1,27 @@
+// What the host tools know of the emulated host: the disks the host sees
+// (the attached namespaces of each controller) and the boot device.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model.h"
+
+namespace qtzemu {
+
+// The host's name of a controller namespace: "t10.NVMe____", the controller's
+// model padded to 40 with '_', and the EUI-64 in hexadecimal.
+std::string diskName(const Controller &c, const Namespace &ns);
+
+// Namespaces the host sees: those attached to the controller.
+std::vector<const Namespace *> visibleNamespaces(const Controller &c);
+
+// The boot disk's name, or empty when the host names none.
+std::string bootDisk(const Host &h);
+
+// Runs one host tool: reads the host (QTZEMU_HOST or the default), lets a
+// `tool_output` entry of the host file answer instead when one matches
+// `adapter` (empty: any), else runs `body`. Returns the exit status.
+int runHostTool(const char *tool, const std::string &adapter, int (*body)(const Host &, void *), void *arg);
+
+}  // namespace qtzemu

@@ -1,0 +1,353 @@
+// The emulated host: its controllers in driver order, their disks, virtual
+// disks, namespaces and background activities, the injected faults and the
+// boot device the host tools report. Every road to a controller (standard
+// admin commands, vendor commands, the pair exchange) reads and changes this
+// one model. A command's state is a record here and one line in its
+// `fields` function; defaults stand in for what a host file leaves out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qtz_build_settings.h"
+#include "schema.h"
+
+namespace qtzemu {
+
+struct Pci {
+    // The maker's ids unless a host names others.
+    uint16_t vid = QTZ_MAKER_PCI_VID;
+    uint16_t did = QTZ_CHIP_PCI_DID;
+    uint16_t svid = QTZ_MAKER_PCI_VID;
+    uint16_t sdid = 0;
+    uint8_t revision = 0x11;
+    uint8_t bus = 0;
+    uint8_t device = 0;
+    uint8_t function = 0;
+};
+
+struct IdentifyFields {
+    std::string serial;
+    std::string model;
+    std::string firmware;
+    uint16_t cntlid = 0;
+    std::string subnqn;
+    std::optional<uint8_t> subnqn_byte828;  // written over the NQN's byte 60 when given
+    uint32_t ieee = 0;                      // 24-bit OUI
+    uint32_t version = 0x00010300;          // NVMe version the controller reports
+    uint8_t mdts = 5;
+};
+
+struct PcieLink {
+    uint8_t type = 255;
+    uint8_t id = 0;
+    uint8_t speed = 0;
+    uint8_t width = 0;
+};
+
+struct AdapterInfoFields {
+    std::string uefi_version = "0.0.0.0";      // "major.minor.oem.build"
+    std::string firmware_version = "0.0.0.0";
+    uint8_t port_count = 0;
+    uint8_t max_pd_per_vd = 0;
+    uint8_t max_vd = 0;
+    uint8_t max_pd = 0;
+    uint8_t max_ns_per_vd = 0;
+    uint8_t max_ns = 0;
+    uint32_t max_flash_size = 0;
+    uint16_t max_buffer_size = 0;
+    uint16_t support_raid_mode = 0;
+    uint8_t cache = 0;
+    uint8_t support_bga_feature = 0;
+    uint8_t stripe_size_supported = 0;
+    uint8_t skuid = 0;
+    uint32_t features = 0;
+    uint32_t oem_features = 0;
+    std::string link;
+    std::vector<PcieLink> pcie;
+    std::string build_date;
+};
+
+struct Pd {
+    uint16_t id = 0;
+    uint8_t status = 0;
+    std::string model;
+    std::string serial;
+    uint32_t sector_size = 512;
+    std::string firmware;
+    uint64_t lba = 0;
+    uint16_t ssd_adapter_id = 0;
+    uint16_t ssd_nsid = 1;
+    uint16_t temperature = 0;
+};
+
+struct Vd {
+    uint16_t id = 0;
+    uint8_t status = 0;
+    uint8_t importable = 0;
+    uint8_t raid_mode = 0;
+    std::vector<uint16_t> members;
+    uint64_t lba = 0;
+    uint8_t parity = 0;
+    uint16_t stripe_blocks = 256;
+    uint32_t sector_size = 512;
+    std::string name;
+    uint8_t bga_index = 0;
+};
+
+struct Namespace {
+    uint8_t nsid = 0;
+    uint8_t device_type = 1;  // parent kind: 0 PD, 1 VD
+    uint16_t parent = 0;      // id of the parent VD or PD
+    uint8_t status = 0x05;    // valid and attached
+    uint8_t lba_data_size = 9;
+    uint32_t sector_size = 512;
+    uint64_t lba = 0;
+    std::string eui64;        // 16 hexadecimal digits; made up from the adapter when empty
+    uint8_t nmic = 0;         // 0: private to this controller
+};
+
+struct Bga {
+    uint8_t type = 0;
+    uint8_t id = 0;
+    uint8_t percentage = 0;
+    uint8_t status = 0;
+};
+
+// One injected fault: the match (every given field must equal) and one answer.
+struct FaultRule {
+    std::string on = "command";  // "command" or "open" (a refused per-adapter open)
+    std::optional<uint8_t> opc;
+    std::optional<uint32_t> nsid;
+    std::optional<uint32_t> cdw10, cdw11, cdw12, cdw13, cdw14, cdw15;
+    std::optional<uint16_t> cls;  // request class of a vendor command or pair request
+    std::optional<uint16_t> sub;  // its sub-operation
+    // Answers; exactly one is given for a command rule.
+    std::optional<uint8_t> sct;
+    std::optional<uint8_t> sc;
+    bool dnr = false;
+    std::optional<uint8_t> reply_status;
+    bool bad_sign = false;
+    std::optional<uint32_t> driver_status;
+    std::optional<uint32_t> invoke_fail;
+    bool no_data = false;
+    // Matching commands let through before the rule bites, and times it bites.
+    std::optional<uint32_t> skip;
+    std::optional<uint32_t> count;
+};
+
+struct Controller {
+    std::string name;
+    std::string signature;
+    Pci pci;
+    IdentifyFields identify;
+    AdapterInfoFields info;
+    std::vector<Pd> pds;
+    std::vector<Vd> vds;
+    std::vector<Namespace> namespaces;
+    std::vector<Bga> bgas;
+    bool refuse_open = false;
+    std::vector<FaultRule> faults;
+
+    const Pd *findPd(uint16_t id) const;
+    const Vd *findVd(uint16_t id) const;
+    const Namespace *findNamespace(uint32_t nsid) const;
+};
+
+struct Boot {
+    std::string adapter;  // controller holding the boot disk
+    uint8_t nsid = 1;
+    std::string uuid;     // boot bank identifier that esxcfg-info -b prints
+    std::string disk;     // disk name, when it is not one of the controllers' namespaces
+};
+
+// A host tool answer set by the host file instead of the emulated one.
+struct ToolOverride {
+    std::string tool;                // "esxcfg-info", "esxcfg-scsidevs" or "esxcli"
+    std::optional<std::string> adapter;  // esxcli only: the -A value it answers
+    std::string output;
+    int32_t exit_status = 0;
+};
+
+struct Host {
+    std::vector<Controller> adapters;
+    std::optional<Boot> boot;
+    std::string adapter_list_fault;  // "", "init", "invoke" or "empty"
+    std::vector<ToolOverride> tool_output;
+
+    Controller *find(const std::string &name);
+    const Controller *find(const std::string &name) const;
+};
+
+template <class V> void fields(V &v, Pci &p) {
+    v("vid", p.vid);
+    v("did", p.did);
+    v("svid", p.svid);
+    v("sdid", p.sdid);
+    v("revision", p.revision);
+    v("bus", p.bus);
+    v("device", p.device);
+    v("function", p.function);
+}
+
+template <class V> void fields(V &v, IdentifyFields &f) {
+    v("serial", f.serial, MaxLen{20});
+    v("model", f.model, MaxLen{40});
+    v("firmware", f.firmware, MaxLen{8});
+    v("cntlid", f.cntlid);
+    v("subnqn", f.subnqn, MaxLen{256});
+    v("subnqn_byte828", f.subnqn_byte828);
+    v("ieee", f.ieee);
+    v("version", f.version);
+    v("mdts", f.mdts);
+}
+
+template <class V> void fields(V &v, PcieLink &l) {
+    v("type", l.type);
+    v("id", l.id);
+    v("speed", l.speed);
+    v("width", l.width);
+}
+
+template <class V> void fields(V &v, AdapterInfoFields &f) {
+    v("uefi_version", f.uefi_version);
+    v("firmware_version", f.firmware_version);
+    v("port_count", f.port_count);
+    v("max_pd_per_vd", f.max_pd_per_vd);
+    v("max_vd", f.max_vd);
+    v("max_pd", f.max_pd);
+    v("max_ns_per_vd", f.max_ns_per_vd);
+    v("max_ns", f.max_ns);
+    v("max_flash_size", f.max_flash_size);
+    v("max_buffer_size", f.max_buffer_size);
+    v("support_raid_mode", f.support_raid_mode);
+    v("cache", f.cache);
+    v("support_bga_feature", f.support_bga_feature);
+    v("stripe_size_supported", f.stripe_size_supported);
+    v("skuid", f.skuid);
+    v("features", f.features);
+    v("oem_features", f.oem_features);
+    v("link", f.link, MaxLen{20});
+    v("pcie", f.pcie);
+    v("build_date", f.build_date, MaxLen{12});
+}
+
+template <class V> void fields(V &v, Pd &p) {
+    v("id", p.id);
+    v("status", p.status);
+    v("model", p.model, MaxLen{40});
+    v("serial", p.serial, MaxLen{20});
+    v("sector_size", p.sector_size);
+    v("firmware", p.firmware, MaxLen{8});
+    v("lba", p.lba);
+    v("ssd_adapter_id", p.ssd_adapter_id);
+    v("ssd_nsid", p.ssd_nsid);
+    v("temperature", p.temperature);
+}
+
+template <class V> void fields(V &v, Vd &d) {
+    v("id", d.id);
+    v("status", d.status);
+    v("importable", d.importable);
+    v("raid_mode", d.raid_mode);
+    v("members", d.members);
+    v("lba", d.lba);
+    v("parity", d.parity);
+    v("stripe_blocks", d.stripe_blocks);
+    v("sector_size", d.sector_size);
+    v("name", d.name, MaxLen{16});
+    v("bga_index", d.bga_index);
+}
+
+template <class V> void fields(V &v, Namespace &n) {
+    v("nsid", n.nsid);
+    v("device_type", n.device_type);
+    v("parent", n.parent);
+    v("status", n.status);
+    v("lba_data_size", n.lba_data_size);
+    v("sector_size", n.sector_size);
+    v("lba", n.lba);
+    v("eui64", n.eui64, MaxLen{16});
+    v("nmic", n.nmic);
+}
+
+template <class V> void fields(V &v, Bga &b) {
+    v("type", b.type);
+    v("id", b.id);
+    v("percentage", b.percentage);
+    v("status", b.status);
+}
+
+template <class V> void fields(V &v, FaultRule &r) {
+    v("on", r.on);
+    v("opc", r.opc);
+    v("nsid", r.nsid);
+    v("cdw10", r.cdw10);
+    v("cdw11", r.cdw11);
+    v("cdw12", r.cdw12);
+    v("cdw13", r.cdw13);
+    v("cdw14", r.cdw14);
+    v("cdw15", r.cdw15);
+    v("class", r.cls);
+    v("sub", r.sub);
+    v("sct", r.sct);
+    v("sc", r.sc);
+    v("dnr", r.dnr);
+    v("reply_status", r.reply_status);
+    v("bad_sign", r.bad_sign);
+    v("driver_status", r.driver_status);
+    v("invoke_fail", r.invoke_fail);
+    v("no_data", r.no_data);
+    v("skip", r.skip);
+    v("count", r.count);
+}
+
+template <class V> void fields(V &v, Controller &c) {
+    v("name", c.name, MaxLen{31});
+    v("signature", c.signature, MaxLen{31});
+    v("pci", c.pci);
+    v("identify", c.identify);
+    v("info", c.info);
+    v("pds", c.pds);
+    v("vds", c.vds);
+    v("namespaces", c.namespaces);
+    v("bgas", c.bgas);
+    v("refuse_open", c.refuse_open);
+    v("faults", c.faults);
+}
+
+template <class V> void fields(V &v, Boot &b) {
+    v("adapter", b.adapter);
+    v("nsid", b.nsid);
+    v("uuid", b.uuid, MaxLen{255});
+    v("disk", b.disk, MaxLen{200});
+}
+
+template <class V> void fields(V &v, ToolOverride &t) {
+    v("tool", t.tool);
+    v("adapter", t.adapter);
+    v("output", t.output);
+    v("exit_status", t.exit_status);
+}
+
+template <class V> void fields(V &v, Host &h) {
+    v("adapters", h.adapters);
+    v("boot", h.boot);
+    v("adapter_list_fault", h.adapter_list_fault);
+    v("tool_output", h.tool_output);
+}
+
+// Text of a host file to the model (checked, defaults filled) and back.
+// Throws HostFileError naming the place of a fault.
+Host parseHost(const std::string &text);
+std::string printHost(const Host &host);
+
+// Versions are written "major.minor.oem.build".
+bool parseVersion(const std::string &text, uint16_t out[4]);
+
+// EUI-64 of a namespace: its own, or one made up from the adapter.
+uint64_t namespaceEui64(const Controller &c, const Namespace &ns);
+
+}  // namespace qtzemu

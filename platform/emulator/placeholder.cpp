@@ -1,1 +1,0 @@
-namespace qtzemu { int placeholder; }

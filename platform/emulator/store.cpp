@@ -1,0 +1,164 @@
+#include "store.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qtzemu {
+
+namespace {
+
+[[noreturn]] void sysFail(const std::string &what, const std::string &path) {
+    throw HostFileError(path + ": " + what + ": " + std::strerror(errno));
+}
+
+void makeDirs(const std::string &dir) {
+    for (size_t pos = 1; pos <= dir.size(); ++pos) {
+        if (pos != dir.size() && dir[pos] != '/') continue;
+        const std::string part = dir.substr(0, pos);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) sysFail("cannot make directory", part);
+    }
+}
+
+std::string readAll(int fd, const std::string &path) {
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) sysFail("cannot read", path);
+        if (n == 0) return text;
+        text.append(buf, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+// Exclusive lock on "<host file>.lock": the host file itself is replaced by
+// rename on every write, so it cannot carry the lock.
+class HostStore::Lock {
+public:
+    explicit Lock(const std::string &path) {
+        const std::string name = path + ".lock";
+        fd_ = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) sysFail("cannot open lock", name);
+        while (flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                close(fd_);
+                sysFail("cannot lock", name);
+            }
+        }
+    }
+    ~Lock() { close(fd_); }  // closing releases the lock
+    Lock(const Lock &) = delete;
+    Lock &operator=(const Lock &) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+std::string HostStore::defaultPath() {
+    const char *state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') return std::string(state) + "/qtzemu/host.json";
+    const char *home = std::getenv("HOME");
+    std::string base;
+    if (home != nullptr && home[0] != '\0') {
+        base = home;
+    } else {
+        const passwd *pw = getpwuid(getuid());
+        base = pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "/tmp";
+    }
+    return base + "/.local/state/qtzemu/host.json";
+}
+
+std::string HostStore::configuredPath(bool *isDefault) {
+    const char *env = std::getenv("QTZEMU_HOST");
+    const bool useDefault = env == nullptr || env[0] == '\0';
+    if (isDefault != nullptr) *isDefault = useDefault;
+    return useDefault ? defaultPath() : std::string(env);
+}
+
+HostStore::HostStore(std::string path, bool createIfMissing) : path_(std::move(path)), create_(createIfMissing) {}
+
+Host &HostStore::host() {
+    if (!loaded_) {
+        if (create_ && access(path_.c_str(), F_OK) != 0) {
+            const size_t slash = path_.rfind('/');
+            if (slash != std::string::npos && slash > 0) makeDirs(path_.substr(0, slash));
+            Lock lock(path_);
+            if (access(path_.c_str(), F_OK) != 0) write(parseHost(defaultHostText()));
+        }
+        load();
+    }
+    return host_;
+}
+
+void HostStore::load() {
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) sysFail("cannot open host file", path_);
+    std::string text;
+    try {
+        text = readAll(fd, path_);
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    close(fd);
+    try {
+        host_ = parseHost(text);
+    } catch (const HostFileError &e) {
+        throw HostFileError(path_ + ": " + e.what());
+    }
+    loaded_ = true;
+}
+
+void HostStore::write(const Host &h) {
+    const std::string text = printHost(h);
+    const std::string tmp = path_ + ".tmp." + std::to_string(getpid());
+    struct stat old;
+    const mode_t mode = stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) sysFail("cannot write", tmp);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            unlink(tmp.c_str());
+            sysFail("cannot write", tmp);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (fchmod(fd, mode) != 0 || fsync(fd) != 0 || close(fd) != 0) {
+        unlink(tmp.c_str());
+        sysFail("cannot write", tmp);
+    }
+    if (rename(tmp.c_str(), path_.c_str()) != 0) {
+        unlink(tmp.c_str());
+        sysFail("cannot replace", path_);
+    }
+}
+
+void HostStore::mutate(const std::function<bool(Host &)> &change) {
+    host();
+    Lock lock(path_);
+    load();  // another process may have changed it since
+    if (change(host_)) write(host_);
+}
+
+void HostStore::reset() {
+    const size_t slash = path_.rfind('/');
+    if (slash != std::string::npos && slash > 0) makeDirs(path_.substr(0, slash));
+    Lock lock(path_);
+    host_ = parseHost(defaultHostText());
+    write(host_);
+    loaded_ = true;
+}
+
+}  // namespace qtzemu

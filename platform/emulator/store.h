@@ -1,0 +1,48 @@
+// The host file: read once per process, written back under a file lock only
+// when a command changed the model.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "model.h"
+
+namespace qtzemu {
+
+class HostStore {
+public:
+    // QTZEMU_HOST, or the per-user default host (made on first use).
+    static std::string configuredPath(bool *isDefault = nullptr);
+    // ${XDG_STATE_HOME:-$HOME/.local/state}/qtzemu/host.json
+    static std::string defaultPath();
+
+    HostStore(std::string path, bool createIfMissing);
+
+    // The model; read on the first call. Throws HostFileError.
+    Host &host();
+
+    // Runs `change` on the newest model under the lock (the file is read
+    // again, as another process may have written it) and writes the model back
+    // when `change` returns true. Throws HostFileError.
+    void mutate(const std::function<bool(Host &)> &change);
+
+    // Puts the built-in default host in place of the file.
+    void reset();
+
+    const std::string &path() const { return path_; }
+
+private:
+    class Lock;
+    void load();
+    void write(const Host &h);
+
+    std::string path_;
+    bool create_;
+    bool loaded_ = false;
+    Host host_;
+};
+
+// The built-in default host: text of a host file.
+const char *defaultHostText();
+
+}  // namespace qtzemu

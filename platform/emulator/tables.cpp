@@ -1,0 +1,96 @@
+// The dispatch tables. A new command is a handler file and one row here.
+#include "request.h"
+
+namespace qtzemu {
+
+// Standard and vendor admin opcodes.
+NvmeStatus identify(Ctx &, Request &);
+NvmeStatus vendorOp(Ctx &, Request &);
+NvmeStatus pairSend(Ctx &, Request &);
+NvmeStatus pairReceive(Ctx &, Request &);
+
+// Vendor command E2h, by request class and sub-operation (CDW12 bits 0-15).
+uint8_t vendorAdapterInfo(Ctx &, const VendorCall &, Reply &);
+
+// Structured requests of the pair exchange, by class and sub-operation.
+uint8_t pairAdapterInfo(Ctx &, const PairCall &, Reply &);
+
+namespace {
+
+const AdminRow kAdmin[] = {
+    {0x06, identify, Access::Read},
+    {0xCB, pairSend, Access::Read},  // a change is decided by the request the block carries
+    {0xCE, pairReceive, Access::Read},
+    {0xE2, vendorOp, Access::Read},  // likewise by its class and sub-operation
+};
+
+const VendorRow kVendor[] = {
+    {QTZ_NVME_CLASS_ADAPTER, 0x00, vendorAdapterInfo, Access::Read},
+};
+
+const PairRow kPair[] = {
+    {QTZ_NVME_CLASS_ADAPTER, 0x00, pairAdapterInfo, Access::Read},
+};
+
+}  // namespace
+
+const AdminRow *findAdmin(uint8_t opc) {
+    for (const auto &row : kAdmin)
+        if (row.opc == opc) return &row;
+    return nullptr;
+}
+
+const VendorRow *findVendor(uint8_t cls, uint8_t sub) {
+    for (const auto &row : kVendor)
+        if (row.cls == cls && row.sub == sub) return &row;
+    return nullptr;
+}
+
+const PairRow *findPair(uint16_t cls, uint16_t sub) {
+    for (const auto &row : kPair)
+        if (row.cls == cls && row.sub == sub) return &row;
+    return nullptr;
+}
+
+Access accessOf(const Request &req) {
+    if (req.opc == 0xE2) {
+        const VendorRow *row = findVendor(req.cdw[12] & 0xFF, (req.cdw[12] >> 8) & 0xFF);
+        return row != nullptr ? row->access : Access::Read;
+    }
+    if (req.opc == 0xCB) {
+        PairCall call;
+        uint8_t block[kBlockSize];
+        if (!parseSendBlock(req, call, block)) return Access::Read;
+        const PairRow *row = findPair(call.words[0], call.words[1]);
+        return row != nullptr ? row->access : Access::Read;
+    }
+    const AdminRow *row = findAdmin(req.opc);
+    return row != nullptr ? row->access : Access::Read;
+}
+
+bool requestClass(const Request &req, const AdapterRuntime &rt, uint16_t &cls, uint16_t &sub) {
+    switch (req.opc) {
+    case 0xE2:
+    case 0xC7:
+        cls = req.cdw[12] & 0xFF;
+        sub = (req.cdw[12] >> 8) & 0xFF;
+        return true;
+    case 0xCB: {
+        PairCall call;
+        uint8_t block[kBlockSize];
+        if (!parseSendBlock(req, call, block)) return false;
+        cls = call.words[0];
+        sub = call.words[1];
+        return true;
+    }
+    case 0xCE:
+        if (!rt.pending) return false;
+        cls = rt.pending->cls;
+        sub = rt.pending->sub;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace qtzemu

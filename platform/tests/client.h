@@ -1,0 +1,183 @@
+// Test side of the management library: the calls a program makes, and a way
+// to make them in a child process, since the emulated host is read once per
+// process and each test names its own host file.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "vmkmgmt.h"
+
+namespace platformtest {
+
+#pragma pack(push, 1)
+struct AdapterEntry {
+    char name[32];
+    char signature[32];
+    uint64_t status;
+    uint64_t cookie;
+};
+struct UsrIo {
+    uint32_t cmd[16];
+    uint32_t comp[4];
+    uint8_t namespaceID;
+    uint8_t direction;
+    uint16_t reserved;
+    uint32_t status;
+    uint32_t length;
+    uint32_t meta_length;
+    uint64_t timeoutUs;
+    uint64_t addr;
+    uint64_t meta_addr;
+};
+#pragma pack(pop)
+static_assert(sizeof(AdapterEntry) == 80, "entry");
+static_assert(sizeof(UsrIo) == 120, "usr_io");
+
+// A signature with the driver's two callbacks of two parameters each.
+struct Signature {
+    vmk_MgmtCallbackInfo callbacks[2] = {};
+    vmk_MgmtApiSignature sig = {};
+    Signature(const char *name, uint64_t outSize) {
+        sig.version = 0x01000000;
+        std::strncpy(sig.name, name, sizeof sig.name);
+        std::strncpy(sig.vendor, "VMware", sizeof sig.vendor);
+        sig.numCallbacks = 2;
+        sig.callbacks = callbacks;
+        for (int i = 0; i < 2; ++i) {
+            callbacks[i].location = VMK_MGMT_CALLBACK_LOCATION_KERNEL;
+            callbacks[i].synchronous = 1;
+            callbacks[i].numParms = 2;
+            callbacks[i].parmSizes[0] = 4;
+            callbacks[i].parmSizes[1] = i == 0 ? outSize : 120;
+            callbacks[i].callbackId = 16 + static_cast<uint64_t>(i);
+        }
+    }
+};
+
+struct ListResult {
+    int init = -1;
+    int invoke = -1;
+    int destroy = -1;
+    uint32_t count = 0;
+    AdapterEntry entries[64] = {};
+};
+
+inline ListResult listAdapters() {
+    ListResult r;
+    Signature s("nvmeMgmt", 5120);
+    vmk_MgmtHandle h = 0;
+    r.init = vmk_MgmtUserInit(&s.sig, 0, &h);
+    if (r.init != 0) return r;
+    r.invoke = vmk_MgmtUserCallbackInvokeInt(h, 0, 16, 2, &r.count, r.entries);
+    r.destroy = vmk_MgmtUserDestroy(h);
+    return r;
+}
+
+struct Cmd {
+    uint8_t opc = 0;
+    uint32_t nsid = 0;
+    uint32_t cdw2 = 0;
+    uint32_t cdw[16] = {};  // cdw[10] .. cdw[15]
+    uint8_t dir = 1;
+    uint32_t len = 4096;
+    uint64_t timeoutUs = 100000000;
+    std::vector<uint8_t> in;  // data to the controller (dir 0)
+};
+
+struct AdminResult {
+    int init = -1;
+    int invoke = -1;
+    int destroy = -1;
+    uint32_t status = 0;
+    uint32_t comp[4] = {};
+    bool touched = false;   // any byte of the data buffer changed
+    uint8_t data[4096] = {};
+    uint16_t sct() const { return (comp[3] >> 25) & 7; }
+    uint16_t sc() const { return (comp[3] >> 17) & 0xFF; }
+};
+
+// One admin command as a program sends it: open, ioctl, close.
+inline AdminResult admin(const char *signature, const Cmd &c) {
+    AdminResult r;
+    Signature s(signature, 208);
+    vmk_MgmtHandle h = 0;
+    r.init = vmk_MgmtUserInit(&s.sig, 0, &h);
+    if (r.init != 0) return r;
+    UsrIo io = {};
+    io.cmd[0] = c.opc;
+    io.cmd[1] = c.nsid;
+    io.cmd[2] = c.cdw2;
+    for (int i = 10; i <= 15; ++i) io.cmd[i] = c.cdw[i];
+    io.direction = c.dir;
+    io.length = c.len;
+    io.timeoutUs = c.timeoutUs;
+    std::vector<uint8_t> buffer(c.dir == 0 ? c.in : std::vector<uint8_t>(c.len, 0xA5));
+    if (c.dir == 1) buffer.resize(c.len, 0xA5);
+    io.addr = buffer.empty() ? 0 : reinterpret_cast<uintptr_t>(buffer.data());
+    int32_t code = 1;
+    r.invoke = vmk_MgmtUserCallbackInvokeInt(h, 0, 17, 2, &code, &io);
+    r.destroy = vmk_MgmtUserDestroy(h);
+    r.status = io.status;
+    std::memcpy(r.comp, io.comp, sizeof r.comp);
+    if (c.dir == 1) {
+        for (uint8_t b : buffer) r.touched = r.touched || b != 0xA5;
+        if (!buffer.empty())
+            std::memcpy(r.data, buffer.data(), buffer.size() < sizeof r.data ? buffer.size() : sizeof r.data);
+    }
+    return r;
+}
+
+// Runs `fn` in a child process with the environment changed by `env` (an
+// empty value removes a variable) and returns what it returned. A child
+// that dies or returns nothing fails the test.
+template <class T, class F> T inChild(const std::map<std::string, std::string> &env, F fn) {
+    static_assert(std::is_trivially_copyable<T>::value, "results cross a pipe");
+    int fds[2];
+    if (pipe(fds) != 0) return T{};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        for (const auto &kv : env) {
+            if (kv.second.empty())
+                unsetenv(kv.first.c_str());
+            else
+                setenv(kv.first.c_str(), kv.second.c_str(), 1);
+        }
+        const T result = fn();
+        const char *p = reinterpret_cast<const char *>(&result);
+        size_t done = 0;
+        while (done < sizeof result) {
+            const ssize_t n = write(fds[1], p + done, sizeof result - done);
+            if (n <= 0) _exit(2);
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    T result{};
+    char *p = reinterpret_cast<char *>(&result);
+    size_t done = 0;
+    while (done < sizeof result) {
+        const ssize_t n = read(fds[0], p + done, sizeof result - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && done == sizeof result)
+        << "child process failed, status " << status;
+    return result;
+}
+
+}  // namespace platformtest
