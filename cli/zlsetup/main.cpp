@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "zlsetup.h"
+
+int main(int argc, char *argv[])
+{
+    return cliMain(argc, argv);
+}

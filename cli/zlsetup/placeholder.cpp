@@ -1,2 +1,0 @@
-// placeholder until the shell is built
-namespace qtzcli_placeholder { int unused; }
