@@ -7,34 +7,51 @@
 #include "qtz_records.h"
 #include "qtz_types.h"
 
+/* The status word when the adapter's management handle does not open (-22). */
+#define QTZ_STATUS_NO_HANDLE 0xFFFFFFEAu
+
+/* Start-up: discovery fills the registry, then the boot-volume scan runs. */
 void QTZ_Init(void);
+/* Shut-down: releases what start-up made; nothing of the library is used after. */
 void QTZ_Final(void);
 QTZ_U8 QTZ_IsSysDenied(void);
 
+/* Registry answers; an index must be below the count. */
 QTZ_U16 QTZ_Adapter_GetCount(void);
 QTZ_U8 QTZ_Adapter_GetOneBaseMode(void);
-char *QTZ_Adapter_GetDeviceFun(QTZ_U16 index);
-char *QTZ_Adapter_GetDevicePath(QTZ_U16 index);
-int QTZ_Adapter_GetSlotID(QTZ_U16 index);
+char *QTZ_Adapter_GetDeviceFun(QTZ_U16 index);    /* "bb:dd.ff" in hexadecimal */
+char *QTZ_Adapter_GetDevicePath(QTZ_U16 index);   /* the driver's adapter name */
+int QTZ_Adapter_GetSlotID(QTZ_U16 index);         /* board slot, -1 when unknown */
 char *QTZ_Adapter_GetDeviceSUBNQN(QTZ_U16 index);
+/* The vendor-id filter of discovery (0: none), set before QTZ_Init. */
 QTZ_U16 *QTZ_Adapter_GetDeviceVID(void);
 
+/* Index of the controller whose position text (or NQN text) equals the
+ * text; the last equal one wins. 1 when found, else 0 and the index is
+ * unchanged. */
 QTZ_BOOLEAN findAdapterId(const char *text, QTZ_U8 *index);
 QTZ_BOOLEAN SetAdapterIdFromSUBNQN(const char *text, QTZ_U8 *index);
 
+/* Standard admin commands with up to six dwords from CDW10; only the
+ * opcodes the library allows are sent. Prints a non-zero status word. */
 QTZ_U32 QTZ_Adapter_Admin(QTZ_U8 index, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 *cdws, QTZ_U8 cdwCount,
                           void *inData, QTZ_U16 inLength, void *outData, QTZ_U16 outLength);
+/* I/O commands: nothing is sent on this platform; silent. */
 QTZ_U32 QTZ_Adapter_NVM(QTZ_U8 index, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 *cdws, QTZ_U8 cdwCount,
                         void *inData, QTZ_U16 inLength, void *outData, QTZ_U16 outLength);
+/* A filled command record, any opcode; prints a non-zero status word. */
 QTZ_U32 QTZ_Adapter_PassthruAdmin(QTZ_U8 index, p_qtz_admin_command_format cmd, void *inData,
                                   QTZ_U16 inLength, void *outData, QTZ_U16 outLength);
+/* The same without printing. */
 QTZ_U32 QTZ_Adapter_PassthruAdmin_no_status_code(QTZ_U8 index, p_qtz_admin_command_format cmd,
                                                  void *inData, QTZ_U16 inLength, void *outData,
                                                  QTZ_U16 outLength);
 
 /* Prints a non-zero status word as one line on standard output. */
 void _showStatusCode(QTZ_U32 status);
+/* The controller's own text for the low byte of a code. */
 const char *_vcErrorMessage(QTZ_U32 code);
+/* The NVMe command-specific title for the low byte of a code. */
 const char *_cssErrorMessage(QTZ_U32 code);
 
 /* The controller information read; the command set provides it. Returns 0 on success. */

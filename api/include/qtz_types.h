@@ -21,4 +21,17 @@ typedef union QTZ_U64 {
 
 static_assert(sizeof(QTZ_U64) == 8, "QTZ_U64 is 8 bytes");
 
+/* Little-endian fields read from a byte buffer of any alignment. */
+static inline QTZ_U16 QTZ_GetLE16(const void *at)
+{
+    const QTZ_U8 *p = (const QTZ_U8 *)at;
+    return (QTZ_U16)(p[0] | p[1] << 8);
+}
+
+static inline QTZ_U32 QTZ_GetLE32(const void *at)
+{
+    const QTZ_U8 *p = (const QTZ_U8 *)at;
+    return (QTZ_U32)p[0] | (QTZ_U32)p[1] << 8 | (QTZ_U32)p[2] << 16 | (QTZ_U32)p[3] << 24;
+}
+
 #endif

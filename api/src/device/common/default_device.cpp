@@ -1,0 +1,53 @@
+#include <string.h>
+
+#include "device/common/qtz_device.h"
+
+Device default_device;
+
+namespace {
+
+QTZ_U32 DefaultDevice_sendCommand(PDevice, QTZ_U8, QTZ_U32, QTZ_U32 *, QTZ_U8, void *, QTZ_U16,
+                                  void *, QTZ_U16)
+{
+    return 1;
+}
+
+QTZ_U32 DefaultDevice_sendNVM(PDevice, QTZ_U8, QTZ_U32, QTZ_U32 *, QTZ_U8, void *, QTZ_U16, void *,
+                              QTZ_U16)
+{
+    return 1;
+}
+
+QTZ_U32 DefaultDevice_sendPassthruAdmin(PDevice, p_qtz_admin_command_format, void *, QTZ_U16,
+                                        void *, QTZ_U16)
+{
+    return 1;
+}
+
+void DefaultDevice_closeHandle(PDevice) {}
+
+PDevice DefaultDevice_getNVMEDevice(PDevice) { return &default_device; }
+
+}  // namespace
+
+void Device_initData(PDevice device)
+{
+    memset(device->bus_dev_fun, 0, sizeof(device->bus_dev_fun));
+    memset(device->device_path, 0, sizeof(device->device_path));
+    memset(device->subnqn, 0, sizeof(device->subnqn));
+    device->slot_id = -1;
+}
+
+PDevice CreateDefaultDeviceInstance(void)
+{
+    if (default_device.sendCommand == nullptr) {
+        default_device.m_lock = nullptr;
+        default_device.sendNVM = DefaultDevice_sendNVM;
+        default_device.sendPassthruAdmin = DefaultDevice_sendPassthruAdmin;
+        default_device.closeHandle = DefaultDevice_closeHandle;
+        default_device.getNVMEDevice = DefaultDevice_getNVMEDevice;
+        Device_initData(&default_device);
+        default_device.sendCommand = DefaultDevice_sendCommand;
+    }
+    return &default_device;
+}

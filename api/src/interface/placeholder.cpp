@@ -1,2 +1,0 @@
-// placeholder until the access library is built
-namespace qtzapi_placeholder { int unused; }
