@@ -61,3 +61,75 @@ NVME_Adapter_Info adapterInfoRecord(const Controller &c) {
 }
 
 }  // namespace qtzemu
+
+namespace qtzemu {
+
+NVME_PD_Info pdInfoRecord(const Pd &p) {
+    NVME_PD_Info r;
+    std::memset(&r, 0, sizeof r);
+    r.ID = p.id;
+    r.Status = p.status;
+    padText(r.Model, sizeof r.Model, p.model);
+    padText(r.SerialNo, sizeof r.SerialNo, p.serial);
+    r.SectorSize = p.sector_size;
+    padText(r.FWVersion, sizeof r.FWVersion, p.firmware);
+    r.LBA.value = p.lba;
+    r.SSDAdapterID = p.ssd_adapter_id;
+    r.SSDNSID = p.ssd_nsid;
+    r.Temperature = p.temperature;
+    return r;
+}
+
+NVME_VD_Info vdInfoRecord(const Controller &c, const Vd &d) {
+    NVME_VD_Info r;
+    std::memset(&r, 0, sizeof r);
+    r.ID = d.id;
+    r.Status = d.status;
+    r.Importable = d.importable;
+    r.RaidMode = d.raid_mode;
+    r.MemberCount = static_cast<QTZ_U8>(d.members.size());
+    r.BGAIndex = d.bga_index;
+    r.LBA.value = d.lba;
+    for (size_t i = 0; i < d.members.size() && i < QTZ_VD_MAX_MEMBERS; ++i) r.PDIDs[i] = d.members[i];
+    r.NumParityDisk = d.parity;
+    r.StripBlockSize = d.stripe_blocks;
+    r.SectorSize = d.sector_size;
+    padText(r.Name, sizeof r.Name, d.name, '\0');
+    size_t n = 0;
+    for (const auto &ns : c.namespaces)
+        if (ofVd(ns, d.id) && n < sizeof r.NSIDs) r.NSIDs[n++] = ns.nsid;
+    return r;
+}
+
+NVME_NS_Info nsInfoRecord(const Controller &c, const Namespace &ns) {
+    NVME_NS_Info r;
+    std::memset(&r, 0, sizeof r);
+    r.NSID = ns.nsid;
+    r.device_type = ns.device_type;
+    r.ID = ns.parent;
+    r.Status = ns.status;
+    if (ns.device_type == 1) {
+        const Vd *vd = c.findVd(ns.parent);
+        r.VDStatus = vd != nullptr ? vd->status : static_cast<QTZ_U8>(QTZ_VD_STATUS_MISSING);
+    }
+    r.LBADataSize = ns.lba_data_size;
+    r.SectorSize = ns.sector_size;
+    r.LBA.value = ns.lba;
+    return r;
+}
+
+NVME_BGA_Status vdBgaRecord(const Controller &c, uint16_t vd) {
+    NVME_BGA_Status r;
+    std::memset(&r, 0, sizeof r);
+    r.ID = static_cast<QTZ_U8>(vd);
+    for (const auto &b : c.bgas) {
+        if (b.id != vd || b.type == QTZ_NVME_BGA_TYPE_HD_MEDIAPATROL) continue;
+        r.BgaType = b.type;
+        r.Percentage = b.percentage;
+        r.BgaStatus = b.status;
+        break;
+    }
+    return r;
+}
+
+}  // namespace qtzemu

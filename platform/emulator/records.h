@@ -2,12 +2,39 @@
 // returns a record (vendor command, pair exchange) builds it here.
 #pragma once
 
+#include <cstring>
+
 #include "model.h"
 #include "qtz_records.h"
 
 namespace qtzemu {
 
 NVME_Adapter_Info adapterInfoRecord(const Controller &c);
+NVME_PD_Info pdInfoRecord(const Pd &p);
+NVME_VD_Info vdInfoRecord(const Controller &c, const Vd &d);
+NVME_NS_Info nsInfoRecord(const Controller &c, const Namespace &ns);
+// The activity running on a VD; a record of type NONE when it has none.
+NVME_BGA_Status vdBgaRecord(const Controller &c, uint16_t vd);
+
+// Namespace records a reply holds at most.
+constexpr size_t kNsRecordsPerReply = QTZ_NS_INFO_PER_REPLY;
+
+// Writes the namespace records that `keep` takes, one after the other, as
+// many as a reply holds; returns how many.
+template <class Keep> size_t writeNsRecords(const Controller &c, uint8_t *out, Keep keep) {
+    size_t n = 0;
+    for (const auto &ns : c.namespaces) {
+        if (n == kNsRecordsPerReply) break;
+        if (!keep(ns)) continue;
+        const NVME_NS_Info r = nsInfoRecord(c, ns);
+        std::memcpy(out + n++ * sizeof r, &r, sizeof r);
+    }
+    return n;
+}
+
+// Namespaces of one VD, or of every VD for 255.
+constexpr uint8_t kAllVds = 0xFF;
+inline bool ofVd(const Namespace &ns, uint16_t vd) { return ns.device_type == 1 && (vd == kAllVds || ns.parent == vd); }
 
 // Copies a text into a blank-padded field without a terminating NUL.
 void padText(uint8_t *field, size_t size, const std::string &text, char pad = ' ');

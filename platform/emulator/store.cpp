@@ -135,7 +135,7 @@ void HostStore::write(const Host &h) {
         }
         done += static_cast<size_t>(n);
     }
-    if (fchmod(fd, mode) != 0 || fsync(fd) != 0 || close(fd) != 0) {
+    if (fchmod(fd, mode) != 0 || close(fd) != 0) {
         unlink(tmp.c_str());
         sysFail("cannot write", tmp);
     }

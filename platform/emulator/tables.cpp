@@ -11,9 +11,19 @@ NvmeStatus pairReceive(Ctx &, Request &);
 
 // Vendor command E2h, by request class and sub-operation (CDW12 bits 0-15).
 uint8_t vendorAdapterInfo(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorPdInfo(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorVdInfo(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorBgaStatus(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorNsInfo(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorNsInfoOfVd(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorNmic(Ctx &, const VendorCall &, Reply &);
 
 // Structured requests of the pair exchange, by class and sub-operation.
 uint8_t pairAdapterInfo(Ctx &, const PairCall &, Reply &);
+uint8_t pairPdList(Ctx &, const PairCall &, Reply &);
+uint8_t pairVdList(Ctx &, const PairCall &, Reply &);
+uint8_t pairVdBgaList(Ctx &, const PairCall &, Reply &);
+uint8_t pairNsOfVd(Ctx &, const PairCall &, Reply &);
 
 namespace {
 
@@ -26,10 +36,20 @@ const AdminRow kAdmin[] = {
 
 const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x00, vendorAdapterInfo, Access::Read},
+    {QTZ_NVME_CLASS_PD, 0x00, vendorPdInfo, Access::Read},
+    {QTZ_NVME_CLASS_VD, 0x00, vendorVdInfo, Access::Read},
+    {QTZ_NVME_CLASS_BGA, 0x02, vendorBgaStatus, Access::Read},
+    {QTZ_NVME_CLASS_NS, 0x00, vendorNsInfo, Access::Read},
+    {QTZ_NVME_CLASS_NS, 0x01, vendorNsInfoOfVd, Access::Read},
+    {QTZ_NVME_CLASS_NS, 0x05, vendorNmic, Access::Read},
 };
 
 const PairRow kPair[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x00, pairAdapterInfo, Access::Read},
+    {QTZ_NVME_CLASS_PD, 0x00, pairPdList, Access::Read},
+    {QTZ_NVME_CLASS_VD, 0x00, pairVdList, Access::Read},
+    {QTZ_NVME_CLASS_BGA, 0x02, pairVdBgaList, Access::Read},
+    {QTZ_NVME_CLASS_NS, 0x01, pairNsOfVd, Access::Read},
 };
 
 }  // namespace

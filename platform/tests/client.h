@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include "command_log.h"
+#include "process.h"
+#include "tempdir.h"
 #include "vmkmgmt.h"
 
 namespace platformtest {
@@ -178,6 +181,87 @@ template <class T, class F> T inChild(const std::map<std::string, std::string> &
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && done == sizeof result)
         << "child process failed, status " << status;
     return result;
+}
+
+inline std::string fixture(const std::string &name) { return std::string(QTZEMU_FIXTURES) + "/" + name; }
+
+// A copy of a fixture host in a fresh directory, with its command log beside it.
+struct Host {
+    qtztest::TempDir dir;
+    std::string path;
+    explicit Host(const std::string &name) : path(dir.file("host.json")) {
+        qtztest::writeFile(path, qtztest::readFile(fixture(name)));
+    }
+    std::map<std::string, std::string> env() const {
+        return {{"QTZEMU_HOST", path}, {"QTZEMU_LOG", dir.file("cmd.log")}};
+    }
+    std::vector<qtzemu::testing::LoggedCommand> log() const {
+        return qtzemu::testing::readCommandLog(dir.file("cmd.log"));
+    }
+};
+
+inline uint16_t u16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t u32(const uint8_t *p) { return u16(p) | static_cast<uint32_t>(u16(p + 2)) << 16; }
+inline uint64_t u64(const uint8_t *p) { return u32(p) | static_cast<uint64_t>(u32(p + 4)) << 32; }
+inline std::string text(const uint8_t *p, size_t n) { return std::string(reinterpret_cast<const char *>(p), n); }
+
+inline Cmd identifyController() {
+    Cmd c;
+    c.opc = 0x06;
+    c.cdw[10] = 1;
+    return c;
+}
+
+inline Cmd vendorRead(uint32_t cdw12, uint32_t cdw14 = 0) {
+    Cmd c;
+    c.opc = 0xE2;
+    c.cdw[12] = cdw12;
+    c.cdw[14] = cdw14;
+    return c;
+}
+
+inline Cmd pairReceiveCmd() {
+    Cmd receive;
+    receive.opc = 0xCE;
+    receive.cdw[15] = 0x005A5451;
+    return receive;
+}
+
+// The pair exchange: a send block with the request words, then the receive block.
+struct PairResult {
+    AdminResult send;
+    AdminResult receive;
+};
+
+inline Cmd pairSendCmd(const std::vector<uint16_t> &words, const std::vector<uint8_t> &data = {}) {
+    Cmd send;
+    send.opc = 0xCB;
+    send.dir = 0;
+    send.cdw[10] = 0x400;
+    send.cdw[11] = 0x524B4C5A;
+    send.cdw[12] = words[0] | static_cast<uint32_t>(words[1]) << 16;
+    send.cdw[13] = data.empty() ? 0 : static_cast<uint32_t>(data[0]) << 16;
+    send.cdw[15] = 0x005A5451;
+    send.in.assign(4096, 0);
+    std::memcpy(send.in.data(), "QTZ", 4);
+    send.in[4] = static_cast<uint8_t>(words.size() < 4 ? words.size() : 4);
+    send.in[5] = 16;
+    send.in[6] = static_cast<uint8_t>(data.size());
+    send.in[7] = static_cast<uint8_t>(data.size() >> 8);
+    for (size_t i = 0; i < words.size() && i < 4; ++i) {
+        send.in[8 + 2 * i] = static_cast<uint8_t>(words[i]);
+        send.in[9 + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
+    }
+    std::copy(data.begin(), data.end(), send.in.begin() + 16);
+    return send;
+}
+
+inline PairResult pair(const char *signature, const std::vector<uint16_t> &words,
+                       const std::vector<uint8_t> &data = {}) {
+    PairResult r;
+    r.send = admin(signature, pairSendCmd(words, data));
+    r.receive = admin(signature, pairReceiveCmd());
+    return r;
 }
 
 }  // namespace platformtest

@@ -5,43 +5,10 @@
 #include <string>
 
 #include "client.h"
-#include "command_log.h"
 #include "qtz_build_settings.h"
-#include "process.h"
-#include "tempdir.h"
 
 using namespace platformtest;
 
-namespace {
-
-std::string fixture(const std::string &name) { return std::string(QTZEMU_FIXTURES) + "/" + name; }
-
-// A copy of a fixture host in a fresh directory, with its command log beside it.
-struct Host {
-    qtztest::TempDir dir;
-    std::string path;
-    explicit Host(const std::string &name) : path(dir.file("host.json")) {
-        qtztest::writeFile(path, qtztest::readFile(fixture(name)));
-    }
-    std::map<std::string, std::string> env() const {
-        return {{"QTZEMU_HOST", path}, {"QTZEMU_LOG", dir.file("cmd.log")}};
-    }
-    std::vector<qtzemu::testing::LoggedCommand> log() const {
-        return qtzemu::testing::readCommandLog(dir.file("cmd.log"));
-    }
-};
-
-uint16_t u16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-std::string text(const uint8_t *p, size_t n) { return std::string(reinterpret_cast<const char *>(p), n); }
-
-Cmd identifyController() {
-    Cmd c;
-    c.opc = 0x06;
-    c.cdw[10] = 1;
-    return c;
-}
-
-}  // namespace
 
 TEST(AdapterList, ListsTheHostsAdaptersInOrder) {
     Host host("full.json");
@@ -121,51 +88,6 @@ TEST(CommandLog, OneLinePerCommandWithItsDwordsAndData) {
     EXPECT_FALSE(cmds[0].hasData);
 }
 
-namespace {
-
-Cmd vendorRead(uint32_t cdw12, uint32_t cdw14 = 0) {
-    Cmd c;
-    c.opc = 0xE2;
-    c.cdw[12] = cdw12;
-    c.cdw[14] = cdw14;
-    return c;
-}
-
-// The pair exchange: a send block with the request words, then the receive block.
-struct PairResult {
-    AdminResult send;
-    AdminResult receive;
-};
-
-PairResult pair(const char *signature, std::vector<uint16_t> words, std::vector<uint8_t> data = {}) {
-    Cmd send;
-    send.opc = 0xCB;
-    send.dir = 0;
-    send.cdw[10] = 0x400;
-    send.cdw[11] = 0x524B4C5A;
-    send.cdw[12] = words[0] | static_cast<uint32_t>(words[1]) << 16;
-    send.cdw[15] = 0x005A5451;
-    send.in.assign(4096, 0);
-    std::memcpy(send.in.data(), "QTZ", 4);
-    send.in[4] = static_cast<uint8_t>(words.size() < 4 ? words.size() : 4);
-    send.in[5] = 16;
-    send.in[6] = static_cast<uint8_t>(data.size());
-    send.in[7] = static_cast<uint8_t>(data.size() >> 8);
-    for (size_t i = 0; i < words.size() && i < 4; ++i) {
-        send.in[8 + 2 * i] = static_cast<uint8_t>(words[i]);
-        send.in[9 + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
-    }
-    std::copy(data.begin(), data.end(), send.in.begin() + 16);
-    PairResult r;
-    r.send = admin(signature, send);
-    Cmd receive;
-    receive.opc = 0xCE;
-    receive.cdw[15] = 0x005A5451;
-    r.receive = admin(signature, receive);
-    return r;
-}
-
-}  // namespace
 
 TEST(VendorCommand, ControllerInformation) {
     Host host("full.json");
@@ -200,12 +122,7 @@ TEST(PairExchange, ControllerInformationRequest) {
 
 TEST(PairExchange, ReceiveWithoutSendIsAnInvalidRequest) {
     Host host("full.json");
-    const AdminResult r = inChild<AdminResult>(host.env(), [] {
-        Cmd receive;
-        receive.opc = 0xCE;
-        receive.cdw[15] = 0x005A5451;
-        return admin("nvmeMgmt-vmhba2", receive);
-    });
+    const AdminResult r = inChild<AdminResult>(host.env(), [] { return admin("nvmeMgmt-vmhba2", pairReceiveCmd()); });
     EXPECT_EQ(r.status, 0u);
     EXPECT_EQ(text(r.data, 3), "QTZ");
     EXPECT_EQ(r.data[4], 3);

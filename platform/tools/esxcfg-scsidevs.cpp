@@ -27,7 +27,7 @@ int vfatPartitions(const qtzemu::Host &h, void *) {
     } banks[] = {{5, uuid}, {6, altBankUuid(uuid)}};
     for (const auto &b : banks) {
         const std::string device = disk + ":" + std::to_string(b.partition);
-        std::printf("%-80s /vmfs/devices/disks/%-80s %-35s 0  \n", device.c_str(), device.c_str(), b.uuid.c_str());
+        std::printf("%s  /vmfs/devices/disks/%s  %s  vfat\n", device.c_str(), device.c_str(), b.uuid.c_str());
     }
     return 0;
 }

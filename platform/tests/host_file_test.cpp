@@ -1,0 +1,170 @@
+// The host file: the default host, its reset, write-back only on change,
+// and two processes changing it at once.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "client.h"
+#include "qtz_build_settings.h"
+
+using namespace platformtest;
+
+namespace {
+
+struct Snapshot {
+    ino_t ino;
+    off_t size;
+    timespec mtime;
+};
+
+Snapshot snapshot(const std::string &path) {
+    struct stat st = {};
+    stat(path.c_str(), &st);
+    return {st.st_ino, st.st_size, st.st_mtim};
+}
+
+bool same(const Snapshot &a, const Snapshot &b) {
+    return a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
+
+// What a program asks the default host's controllers at start-up.
+struct Startup {
+    ListResult list;
+    AdminResult identify[2];
+    AdminResult info[2];
+};
+
+Startup startup() {
+    Startup s;
+    s.list = listAdapters();
+    for (int i = 0; i < 2; ++i) {
+        s.identify[i] = admin(s.list.entries[i].signature, identifyController());
+        s.info[i] = admin(s.list.entries[i].signature, vendorRead(0xE0));
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(DefaultHost, MadeOnFirstUseInTheUsersStateDirectory) {
+    qtztest::TempDir state;
+    const std::map<std::string, std::string> env = {{"QTZEMU_HOST", ""}, {"XDG_STATE_HOME", state.path()}};
+    const Startup s = inChild<Startup>(env, startup);
+    ASSERT_EQ(s.list.count, 2u);
+    EXPECT_STREQ(s.list.entries[0].name, "vmhba2");
+    EXPECT_STREQ(s.list.entries[1].name, "vmhba3");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(u16(s.identify[i].data), QTZ_MAKER_PCI_VID);
+        EXPECT_EQ(u16(s.info[i].data + 28), QTZ_CHIP_PCI_DID);
+    }
+    const uint32_t raid = u32(s.info[0].data + 8 + 48), jbof = u32(s.info[1].data + 8 + 48);
+    EXPECT_EQ(raid & 0x0E, 0x0Eu);  // import, RAID mode, namespace management
+    EXPECT_EQ(jbof & 0x04, 0u);
+    const std::string file = state.path() + "/qtzemu/host.json";
+    EXPECT_NE(qtztest::readFile(file).find("\"vmhba2\""), std::string::npos);
+
+    // The boot disk the host tools report is namespace 1 of the RAID controller.
+    std::map<std::string, std::string> toolEnv = env;
+    const auto tool = [&](std::vector<std::string> argv) {
+        argv[0] = qtztest::buildPath("platform/tools/" + argv[0]);
+        return qtztest::run(argv, toolEnv).out;
+    };
+    const std::string uuid = tool({"esxcfg-info", "-b"});
+    ASSERT_GT(uuid.size(), 1u);
+    const std::string vfat = tool({"esxcfg-scsidevs", "-f"});
+    const std::string disk = vfat.substr(0, vfat.find(':'));
+    EXPECT_NE(vfat.find(uuid.substr(0, uuid.size() - 1)), std::string::npos);
+    const std::string list = tool({"esxcli", "nvme", "device", "namespace", "list", "-A", "vmhba2"});
+    const size_t line = list.find(disk);
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_EQ(list.substr(list.rfind('\n', line) + 1, 2), "1 ");
+}
+
+TEST(DefaultHost, ResetPutsTheDefaultBack) {
+    qtztest::TempDir state;
+    const std::string file = state.path() + "/qtzemu/host.json";
+    const std::map<std::string, std::string> env = {{"QTZEMU_HOST", ""}, {"XDG_STATE_HOME", state.path()}};
+    inChild<int>(env, [] { return static_cast<int>(listAdapters().count); });
+    qtztest::writeFile(file, "{\"adapters\": []}");
+    const qtztest::RunResult r = qtztest::run({qtztest::buildPath("platform/tools/qtzemu-reset")}, env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Default host written to " + file + "\n");
+    EXPECT_EQ(inChild<ListResult>(env, listAdapters).count, 2u);
+}
+
+TEST(HostFile, NotRewrittenWhenNothingChanged) {
+    Host host("full.json");
+    const Snapshot before = snapshot(host.path);
+    inChild<Startup>(host.env(), startup);
+    inChild<PairResult>(host.env(), [] { return pair("nvmeMgmt-vmhba2", {0xE0, 0}); });
+    EXPECT_TRUE(same(before, snapshot(host.path)));
+    EXPECT_EQ(qtztest::readFile(host.path), qtztest::readFile(fixture("full.json")));
+}
+
+TEST(HostFile, TwoProcessesChangingItAtOnceLoseNothing) {
+    Host host("counted.json");
+    // Each of two processes sends 200 commands that each take one down from the
+    // rule's 400 skips in the host file; a lost or torn update leaves skips over
+    // or lets the rule bite.
+    const auto worker = [&] {
+        for (const auto &kv : host.env()) setenv(kv.first.c_str(), kv.second.c_str(), 1);
+        int failures = 0;
+        for (int i = 0; i < 200; ++i)
+            failures += admin("nvmeMgmt-vmhba2", identifyController()).status != 0;
+        _exit(failures == 0 ? 0 : 1);
+    };
+    pid_t pids[2];
+    for (pid_t &pid : pids) {
+        pid = fork();
+        if (pid == 0) worker();
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string text = qtztest::readFile(host.path);
+    EXPECT_NE(text.find("\"skip\": 0"), std::string::npos) << text;
+    EXPECT_EQ(host.log().size(), 400u);
+    // The next command meets the rule.
+    EXPECT_EQ(inChild<AdminResult>(host.env(), [] { return admin("nvmeMgmt-vmhba2", identifyController()); }).sc(), 2);
+}
+
+namespace {
+
+struct BrokenCase {
+    const char *name;
+    std::string text;
+};
+
+void PrintTo(const BrokenCase &c, std::ostream *os) { *os << c.name; }
+
+class BrokenHostFile : public ::testing::TestWithParam<BrokenCase> {};
+
+}  // namespace
+
+TEST_P(BrokenHostFile, RefusesEveryCall) {
+    qtztest::TempDir dir;
+    const std::string path = dir.file("host.json");
+    qtztest::writeFile(path, GetParam().text);
+    struct Calls {
+        ListResult list;
+        AdminResult admin;
+    };
+    const Calls c = inChild<Calls>({{"QTZEMU_HOST", path}},
+                                   [] { return Calls{listAdapters(), admin("nvmeMgmt-vmhba2", identifyController())}; });
+    EXPECT_NE(c.list.init, 0);
+    EXPECT_NE(c.admin.init, 0);
+    EXPECT_EQ(qtztest::readFile(path), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BrokenHostFile,
+    ::testing::Values(BrokenCase{"NotJson", "{\"adapters\": ["},
+                      BrokenCase{"UnknownKey", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "sped": 1}]})"},
+                      BrokenCase{"NumberTooLarge", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "info": {"max_ns": 256}}]})"},
+                      BrokenCase{"TextTooLong", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "identify": {"firmware": "123456789"}}]})"},
+                      BrokenCase{"TwoAnswers", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "faults": [{"opc": 6, "sc": 2, "no_data": true}]}]})"},
+                      BrokenCase{"RepeatedSignature", R"({"adapters": [{"name": "a", "signature": "s"}, {"name": "b", "signature": "s"}]})"},
+                      BrokenCase{"Empty", ""}),
+    [](const ::testing::TestParamInfo<BrokenCase> &i) { return i.param.name; });
