@@ -97,7 +97,7 @@ NVME_VD_Info vdInfoRecord(const Controller &c, const Vd &d) {
     padText(r.Name, sizeof r.Name, d.name, '\0');
     size_t n = 0;
     for (const auto &ns : c.namespaces)
-        if (ofVd(ns, d.id) && n < sizeof r.NSIDs) r.NSIDs[n++] = ns.nsid;
+        if (ns.device_type == 1 && ns.parent == d.id && n < sizeof r.NSIDs) r.NSIDs[n++] = ns.nsid;
     return r;
 }
 
