@@ -478,3 +478,17 @@ INSTANTIATE_TEST_SUITE_P(Builtins, ShellCommands, ::testing::ValuesIn(commandRow
                          [](const ::testing::TestParamInfo<CommandRow> &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST(ExitStatus, KeepsTheLowBitsAndNeverTurnsAFailureIntoSuccess)
+{
+    struct {
+        int result, status;
+    } rows[] = {{0, 0}, {1, 1}, {-1, -1}, {0x113, 0x113}, {0x100, 1}, {0x200, 1}, {-256, 1}};
+    for (const auto &r : rows) {
+        EXPECT_EQ(cliExitStatus(r.result), r.status) << r.result;
+    }
+}
+
+}  // namespace

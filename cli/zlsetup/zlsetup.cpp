@@ -21,13 +21,6 @@ void shutDown()
     stream = stdout;
 }
 
-/* The exit status keeps the low 8 bits of a result; a failure never exits 0. */
-int exitStatus(int result)
-{
-    if (result != 0 && (result & 0xFF) == 0) return 1;
-    return result;
-}
-
 void refuseAdapter(FILE *out, const char *word, _QTZ_U64 value)
 {
     if (value <= 0xFFFFFFFFu)
@@ -72,6 +65,12 @@ void runShell()
 }
 
 }  // namespace
+
+int cliExitStatus(int result)
+{
+    if (result != 0 && (result & 0xFF) == 0) return 1;
+    return result;
+}
 
 int cliMain(int argc, char *argv[])
 {
@@ -175,5 +174,5 @@ int cliMain(int argc, char *argv[])
         strcmp(words[first], "version") == 0)
         result = cmdDispatcher(wordCount - first + 1, &words[first]);
     shutDown();
-    return exitStatus(result);
+    return cliExitStatus(result);
 }

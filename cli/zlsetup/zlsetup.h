@@ -28,6 +28,10 @@ typedef enum { PARSE_OK = 0, PARSE_BAD_QUOTE = 1, PARSE_TOO_MANY_WORDS = 2 } Par
  * and their count in *pArgc. */
 ParseResult parse(int *pArgc, char *argv[], int maxWords, char *text);
 
+/* The exit status for a command's result: the process keeps its low 8 bits,
+ * and a failure whose low 8 bits are 0 (0x100) exits with 1, not 0. */
+int cliExitStatus(int result);
+
 /* The whole program: start-up, one command or the shell, shut-down.
  * Returns the exit status. */
 int cliMain(int argc, char *argv[]);
