@@ -492,3 +492,59 @@ TEST(ExitStatus, KeepsTheLowBitsAndNeverTurnsAFailureIntoSuccess)
 }
 
 }  // namespace
+
+namespace {
+
+// A handler in the manner of the command set: counts its options and refuses
+// a repeated one at the end of the options.
+int countingHandler(int argc, char *argv[], PCommand_Info)
+{
+    static const struct option longopts[] = {CLI_LONG_OUTPUT, CLI_LONG_HELP, CLI_LONG_END};
+    int counts[128] = {0};
+    int c;
+    int calls = 0;
+    optind = 1;
+    while ((c = getopt_long(argc, argv, "ab" CLI_OPT_OUTPUT_SHORT "h", longopts, nullptr)) != -1) {
+        if (++calls > 100) return -100;  // the parser never ended
+        if (c == CLI_OPT_OUTPUT) continue;
+        if (c == '?') return 0;
+        counts[c]++;
+    }
+    for (int n : counts) {
+        if (n > 1) {
+            fprintf(stream, ErrorDuplicate);
+            return 1;
+        }
+    }
+    fprintf(stream, "a=%d b=%d\n", counts['a'], counts['b']);
+    return 0;
+}
+
+Command_Info countingTable[] = {{"cnt", 4, countingHandler, "", ":cnt"}};
+
+TEST(GroupedLetters, EndAndAreRefusedAsRepeats)
+{
+    pCmdTable = countingTable;
+    cmdTableSize = 1;
+    struct {
+        std::vector<std::string> words;
+        std::string stream;
+        int result;
+    } rows[] = {
+        {{"cnt", "-a", "-b"}, "a=1 b=1\n", 0},
+        {{"cnt", "-ab"}, "Duplicated option specified.\n", 1},
+        {{"cnt", "-ba", "-\x01utput", "f"}, "Duplicated option specified.\n", 1},
+        {{"cnt", "-a", "-a"}, "Duplicated option specified.\n", 1},
+        {{"cnt", "-b"}, "a=0 b=1\n", 0},
+    };
+    for (const auto &r : rows) {
+        Words w(r.words);
+        ShellOutput o = shelltest::capture([&]() { return cmdDispatcher(w.argc(), w.argv()); });
+        EXPECT_EQ(o.stream, r.stream) << r.words[1];
+        EXPECT_EQ(o.result, r.result) << r.words[1];
+    }
+    pCmdTable = generalCmdTableV1;
+    cmdTableSize = generalCmdTableV1Size();
+}
+
+}  // namespace
