@@ -516,7 +516,7 @@ int countingHandler(int argc, char *argv[], PCommand_Info)
             return 1;
         }
     }
-    fprintf(stream, "a=%d b=%d\n", counts['a'], counts['b']);
+    fprintf(stream, "a=%d b=%d\n", counts[static_cast<int>('a')], counts[static_cast<int>('b')]);
     return 0;
 }
 
