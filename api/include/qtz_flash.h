@@ -7,13 +7,6 @@
 
 #include "qtz_types.h"
 
-/* Standard admin opcodes and the vendor SP commit. */
-#define QTZ_OPC_GET_LOG_PAGE 0x02
-#define QTZ_OPC_FIRMWARE_COMMIT 0x10
-#define QTZ_OPC_FIRMWARE_DOWNLOAD 0x11
-#define QTZ_OPC_VENDOR 0xE2
-#define QTZ_ADAPTER_SP_COMMIT 0x0B /* sub-operation of class 0xE0 */
-
 /* Log 03h, firmware slot information, 128 dwords. */
 #define QTZ_FIRMWARE_SLOT_LOG_ID 0x03
 #define QTZ_FIRMWARE_SLOT_LOG_CDW10 0x007F0003u

@@ -18,11 +18,6 @@ static int notAvailable(PCommand_Info cmdInfo)
 #define PLACEHOLDER_HANDLER(handler) \
     int handler(int, char *[], PCommand_Info cmdInfo) { return notAvailable(cmdInfo); }
 
-/* ---- flash ------------------------------------------------------------- */
-const char flash_help[] = PLACEHOLDER_PAGE;
-const char flash_sh[] = ":Update flash image.";
-PLACEHOLDER_HANDLER(doFlash)
-
 /* ---- log --------------------------------------------------------------- */
 const char simple_log_help[] = PLACEHOLDER_PAGE;
 const char simple_log_sh[] = ":For show/on/off SPI log";

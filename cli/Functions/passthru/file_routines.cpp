@@ -1,6 +1,8 @@
 // The shared file routines on `file`, and the raw dumps.
 #include "Functions/passthru/file_routines.h"
 
+#include <string.h>
+
 #include "common.h"
 
 FILE *file = NULL;
@@ -35,6 +37,24 @@ size_t write_file(const void *buffer, size_t count) {
 void close_file(void) {
     if (file != NULL) fclose(file);
     file = NULL;
+}
+
+int optionFileName(const char *value, char name[QTZ_FILE_NAME_MAX + 1]) {
+    name[0] = '\0';
+    if (value == NULL) return 1;
+    const char *start = value;
+    size_t length;
+    if (*start == '"') {
+        ++start;
+        const char *end = strchr(start, '"');
+        length = end != NULL ? static_cast<size_t>(end - start) : strlen(start);
+    } else {
+        length = strlen(start);
+    }
+    if (length > QTZ_FILE_NAME_MAX) return 1;
+    memcpy(name, start, length);
+    name[length] = '\0';
+    return 0;
 }
 
 void _showRAWData(const void *buffer, size_t length) {

@@ -32,6 +32,12 @@ size_t write_file(const void *buffer, size_t count);
 /* Closes the open file, if any, and clears `file`. */
 void close_file(void);
 
+/* The file name of an option value: after a leading double quote, the
+ * characters up to the next double quote or the end; else the whole value.
+ * 0 when it fits name (QTZ_FILE_NAME_MAX characters and a NUL), else 1 and
+ * name is empty: a longer name is never cut into another one. */
+int optionFileName(const char *value, char name[QTZ_FILE_NAME_MAX + 1]);
+
 /* Dumps length bytes to stream, 16 a line, each as "0x%02x ". */
 void _showRAWData(const void *buffer, size_t length);
 /* Shows the command record as CDW00 to CDW15, line 07 holding dataBuffer
