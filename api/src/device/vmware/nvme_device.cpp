@@ -161,17 +161,22 @@ QTZ_U32 NVMEDevice_sendPassthruAdmin(PDevice device, p_qtz_admin_command_format 
     if (device == nullptr || cmd == nullptr)
         return 1;
     usr_io uio;
-    memset(&uio, 0, sizeof(uio));
-    /* Only these dwords leave the host; dword 3, CDW3 to CDW9, CDW16, CDW17,
-     * cdw_flag and control_id never reach the driver. */
-    uio.cmd.dw[0] = cmd->CDW[0] & 0xFF;
-    uio.cmd.dw[1] = cmd->CDW[1];
-    uio.cmd.dw[2] = cmd->CDW[2];
-    for (int i = 10; i <= 15; i++)
-        uio.cmd.dw[i] = cmd->CDW[i];
+    NVMEDevice_fillPassthru(&uio, cmd);
     setData(&uio, inData, inLength, outData, outLength);
     uio.timeoutUs = NVME_DEVICE_TIMEOUT_US;
     return runAdmin((PNVMEDevice)device, &uio, true);
+}
+
+void NVMEDevice_fillPassthru(usr_io *uio, const qtz_admin_command_format *cmd)
+{
+    memset(uio, 0, sizeof(*uio));
+    /* Only these dwords leave the host; dword 3, CDW3 to CDW9, CDW16, CDW17,
+     * cdw_flag and control_id never reach the driver. */
+    uio->cmd.dw[0] = cmd->CDW[0] & 0xFF;
+    uio->cmd.dw[1] = cmd->CDW[1];
+    uio->cmd.dw[2] = cmd->CDW[2];
+    for (int i = 10; i <= 15; i++)
+        uio->cmd.dw[i] = cmd->CDW[i];
 }
 
 void NVMEDevice_closeHandle(PDevice device)
