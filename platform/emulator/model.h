@@ -70,6 +70,43 @@ struct AdapterInfoFields {
     std::string build_date;
 };
 
+// A SMART / Health Information log as a drive reports it. The temperature
+// is in kelvin; 0 takes the record's own (a PD's temperature) or a default.
+struct Smart {
+    uint8_t critical_warning = 0;
+    uint16_t temperature = 0;
+    uint8_t avail_spare = 100;
+    uint8_t spare_thresh = 10;
+    uint8_t percent_used = 2;
+    uint64_t data_units_read = 18254732;
+    uint64_t data_units_written = 9127366;
+    uint64_t host_reads = 402915873;
+    uint64_t host_writes = 219774310;
+    uint64_t ctrl_busy_time = 1893;
+    uint64_t power_cycles = 57;
+    uint64_t power_on_hours = 8761;
+    uint64_t unsafe_shutdowns = 4;
+    uint64_t media_errors = 0;
+    uint64_t num_err_log_entries = 0;
+    uint32_t warning_temp_time = 0;
+    uint32_t critical_comp_time = 0;
+};
+
+// One firmware slot: the revision text (Identify FR, 8 characters) and the
+// version the controller information reports ("major.minor.oem.build").
+struct FirmwareSlot {
+    std::string revision;
+    std::string version;
+};
+
+// The firmware slots of a controller or SSD. A slot without a revision holds
+// no image, but the active slot then holds the running firmware.
+struct Firmware {
+    uint8_t active_slot = 1;
+    uint8_t next_slot = 0;            // 0: no activation pending
+    std::vector<FirmwareSlot> slots;  // slot 1 first
+};
+
 struct Pd {
     uint16_t id = 0;
     uint8_t status = 0;
@@ -81,6 +118,8 @@ struct Pd {
     uint16_t ssd_adapter_id = 0;
     uint16_t ssd_nsid = 1;
     uint16_t temperature = 0;
+    Smart smart;        // of the SSD, read through the backend pass-through
+    Firmware firmware_slots;  // of the SSD; it runs `firmware` above
 };
 
 struct Vd {
@@ -107,6 +146,7 @@ struct Namespace {
     uint64_t lba = 0;
     std::string eui64;        // 16 hexadecimal digits; made up from the adapter when empty
     uint8_t nmic = 0;         // 0: private to this controller
+    Smart smart;
 };
 
 struct Bga {
@@ -150,6 +190,8 @@ struct Controller {
     std::vector<Bga> bgas;
     bool refuse_open = false;
     std::vector<FaultRule> faults;
+    Smart smart;
+    Firmware firmware_slots;  // it runs identify.firmware
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -234,6 +276,37 @@ template <class V> void fields(V &v, AdapterInfoFields &f) {
     v("build_date", f.build_date, MaxLen{12});
 }
 
+template <class V> void fields(V &v, Smart &s) {
+    v("critical_warning", s.critical_warning);
+    v("temperature", s.temperature);
+    v("avail_spare", s.avail_spare);
+    v("spare_thresh", s.spare_thresh);
+    v("percent_used", s.percent_used);
+    v("data_units_read", s.data_units_read);
+    v("data_units_written", s.data_units_written);
+    v("host_reads", s.host_reads);
+    v("host_writes", s.host_writes);
+    v("ctrl_busy_time", s.ctrl_busy_time);
+    v("power_cycles", s.power_cycles);
+    v("power_on_hours", s.power_on_hours);
+    v("unsafe_shutdowns", s.unsafe_shutdowns);
+    v("media_errors", s.media_errors);
+    v("num_err_log_entries", s.num_err_log_entries);
+    v("warning_temp_time", s.warning_temp_time);
+    v("critical_comp_time", s.critical_comp_time);
+}
+
+template <class V> void fields(V &v, FirmwareSlot &f) {
+    v("revision", f.revision, MaxLen{8});
+    v("version", f.version);
+}
+
+template <class V> void fields(V &v, Firmware &f) {
+    v("active_slot", f.active_slot);
+    v("next_slot", f.next_slot);
+    v("slots", f.slots);
+}
+
 template <class V> void fields(V &v, Pd &p) {
     v("id", p.id);
     v("status", p.status);
@@ -245,6 +318,8 @@ template <class V> void fields(V &v, Pd &p) {
     v("ssd_adapter_id", p.ssd_adapter_id);
     v("ssd_nsid", p.ssd_nsid);
     v("temperature", p.temperature);
+    v("smart", p.smart);
+    v("firmware_slots", p.firmware_slots);
 }
 
 template <class V> void fields(V &v, Vd &d) {
@@ -271,6 +346,7 @@ template <class V> void fields(V &v, Namespace &n) {
     v("lba", n.lba);
     v("eui64", n.eui64, MaxLen{16});
     v("nmic", n.nmic);
+    v("smart", n.smart);
 }
 
 template <class V> void fields(V &v, Bga &b) {
@@ -316,6 +392,8 @@ template <class V> void fields(V &v, Controller &c) {
     v("bgas", c.bgas);
     v("refuse_open", c.refuse_open);
     v("faults", c.faults);
+    v("smart", c.smart);
+    v("firmware_slots", c.firmware_slots);
 }
 
 template <class V> void fields(V &v, Boot &b) {

@@ -8,6 +8,10 @@ NvmeStatus identify(Ctx &, Request &);
 NvmeStatus vendorOp(Ctx &, Request &);
 NvmeStatus pairSend(Ctx &, Request &);
 NvmeStatus pairReceive(Ctx &, Request &);
+NvmeStatus getLogPage(Ctx &, Request &);
+NvmeStatus firmwareCommit(Ctx &, Request &);
+NvmeStatus firmwareDownload(Ctx &, Request &);
+NvmeStatus backendPassthru(Ctx &, Request &);
 
 // Vendor command E2h, by request class and sub-operation (CDW12 bits 0-15).
 uint8_t vendorAdapterInfo(Ctx &, const VendorCall &, Reply &);
@@ -17,6 +21,8 @@ uint8_t vendorBgaStatus(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorNsInfo(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorNsInfoOfVd(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorNmic(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSpCommit(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorNsSmart(Ctx &, const VendorCall &, Reply &);
 
 // Structured requests of the pair exchange, by class and sub-operation.
 uint8_t pairAdapterInfo(Ctx &, const PairCall &, Reply &);
@@ -28,7 +34,12 @@ uint8_t pairNsOfVd(Ctx &, const PairCall &, Reply &);
 namespace {
 
 const AdminRow kAdmin[] = {
+    {0x02, getLogPage, Access::Read},
     {0x06, identify, Access::Read},
+    {0x10, firmwareCommit, Access::Change},
+    {0x11, firmwareDownload, Access::Read},  // the image is staged in this process only
+    {0xC2, backendPassthru, Access::Read},
+    {0xC3, backendPassthru, Access::Change},  // a firmware commit changes the SSD
     {0xCB, pairSend, Access::Read},  // a change is decided by the request the block carries
     {0xCE, pairReceive, Access::Read},
     {0xE2, vendorOp, Access::Read},  // likewise by its class and sub-operation
@@ -36,12 +47,14 @@ const AdminRow kAdmin[] = {
 
 const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x00, vendorAdapterInfo, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x0B, vendorSpCommit, Access::Read},  // checks the image staged in this process
     {QTZ_NVME_CLASS_PD, 0x00, vendorPdInfo, Access::Read},
     {QTZ_NVME_CLASS_VD, 0x00, vendorVdInfo, Access::Read},
     {QTZ_NVME_CLASS_BGA, 0x02, vendorBgaStatus, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x00, vendorNsInfo, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x01, vendorNsInfoOfVd, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x05, vendorNmic, Access::Read},
+    {QTZ_NVME_CLASS_NS, 0x08, vendorNsSmart, Access::Read},
 };
 
 const PairRow kPair[] = {

@@ -1,0 +1,45 @@
+// Get Log Page (02h): SMART / Health Information (02h) and firmware slot
+// information (03h).
+#include <cstring>
+
+#include "log_pages.h"
+#include "smart_log.h"
+
+namespace qtzemu {
+
+namespace {
+
+constexpr uint8_t kLogSmart = 0x02;
+constexpr uint8_t kLogFirmwareSlot = 0x03;
+constexpr size_t kLogPageSize = 512;
+
+}  // namespace
+
+NvmeStatus logPage(const FirmwareTarget &t, uint32_t nsid, Request &req) {
+    const uint8_t lid = req.cdw[10] & 0xFF;
+    const uint64_t dwords = ((static_cast<uint64_t>(req.cdw[11] & 0xFFFF) << 16) | (req.cdw[10] >> 16)) + 1;
+    if (req.direction != 1) return kInvalidField;
+    uint8_t page[kLogPageSize] = {};
+    switch (lid) {
+    case kLogSmart:
+        // The log is kept for the whole controller only (LPA bit 0 clear).
+        if (nsid != 0 && nsid != 0xFFFFFFFFu) return kInvalidField;
+        if (t.ssd != nullptr)
+            smartLog(t.ssd->smart, t.ssd->temperature != 0 ? t.ssd->temperature : kDefaultKelvin, page);
+        else
+            smartLog(t.ctrl.smart, kDefaultKelvin, page);
+        break;
+    case kLogFirmwareSlot:
+        firmwareSlotLog(t, page, sizeof page);
+        break;
+    default:
+        return kInvalidLogPage;
+    }
+    const uint64_t bytes = dwords * 4 < sizeof page ? dwords * 4 : sizeof page;
+    req.toHost(page, static_cast<size_t>(bytes));
+    return kSuccess;
+}
+
+NvmeStatus getLogPage(Ctx &ctx, Request &req) { return logPage(FirmwareTarget{ctx.ctrl, nullptr}, req.nsid, req); }
+
+}  // namespace qtzemu
