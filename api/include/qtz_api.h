@@ -57,4 +57,15 @@ const char *_cssErrorMessage(QTZ_U32 code);
 /* The controller information read; the command set provides it. Returns 0 on success. */
 QTZ_U32 QTZ_Adapter_GetSimpleInfo(QTZ_U8 index, PNVME_Adapter_Info info);
 
+/* The namespace records of a request: a bare array of NVME_NS_Info. */
+typedef NVME_NS_Info NVME_NS_Info_Request, *PNVME_NS_Info_Request;
+
+/* Fills ns_info with numOfNS namespace records of the controller (at most
+ * those one reply holds); 0 success, 1 failure (the status line is printed). */
+QTZ_U32 QTZ_NS_GetInfo(QTZ_U8 adapter_id, PNVME_NS_Info_Request ns_info, QTZ_U32 numOfNS);
+/* 0x100 when a namespace of VD vd_id on the controller holds the host's boot
+ * volume, 0 when none does, 1 when the controller's records cannot be read
+ * (which does not mean the VD holds it). maxNS is the controller's MaxNS. */
+QTZ_U32 QTZ_VD_Has_OS(QTZ_U8 adapter_id, QTZ_U16 vd_id, QTZ_U8 maxNS);
+
 #endif

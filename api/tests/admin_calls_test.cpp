@@ -23,7 +23,9 @@ const char *const kOneController = R"({"adapters": [
      {"opc": 6, "cdw10": "0x21", "sct": 1, "sc": "0x0B"},
      {"opc": 6, "cdw10": "0x22", "driver_status": "0x0BAD0001"},
      {"opc": 6, "cdw10": "0x23", "invoke_fail": "0x0BAD0002"},
-     {"opc": 6, "cdw10": "0x24", "sct": 7, "sc": "0x3B"}
+     {"opc": 6, "cdw10": "0x24", "sct": 7, "sc": "0x3B"},
+     {"opc": "0x10", "sc": 2},
+     {"opc": "0x09", "sc": 2}
    ]}]})";
 
 // Start-up, then a fresh command log for what the test itself sends.
@@ -115,7 +117,7 @@ std::vector<CallRow> callRows()
              return std::string();
          },
          "", "vmhba2 10 nsid=0 cdw2=0 9 0 0 0 0 0 dir=1 len=0 timeout=200000000\n",
-         "Invalid Command Opcode (Status Code: 0x1)\n"},
+         "Invalid Field in Command (Status Code: 0x2)\n"},
         {"RecordByTheForwardingRule",
          [] {
              qtz_admin_command_format flagged = record(nvme_admin_vendor_op);
@@ -138,10 +140,10 @@ std::vector<CallRow> callRows()
              QTZ_U32 b = QTZ_Adapter_PassthruAdmin_no_status_code(0, &commit, nullptr, 0, nullptr, 0);
              return hex(a) + hex(b);
          },
-         "0x10x1",
+         "0x20x2",
          "vmhba2 09 nsid=101 cdw2=102 10a 10b e0 10d 10e 10f dir=1 len=0 timeout=100000000\n"
          "vmhba2 10 nsid=101 cdw2=102 10a 10b e0 10d 10e 10f dir=1 len=0 timeout=100000000\n",
-         "Invalid Command Opcode (Status Code: 0x1)\n"},
+         "Invalid Field in Command (Status Code: 0x2)\n"},
         {"CompletionStatusIsTheWord", [] { return hex(identify(0x21)); }, "0x10b",
          "vmhba2 06 nsid=0 cdw2=0 21 0 0 0 0 0 dir=1 len=4096 timeout=100000000\n",
          "Firmware Activation Requires Conventional Reset (Status Code: 0x10b)\n"},

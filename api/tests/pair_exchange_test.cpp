@@ -24,7 +24,9 @@ const char *const kPairHost = R"({"adapters": [
      {"opc": "0xCE", "class": "0xE2", "sub": 0, "reply_status": 8},
      {"opc": "0xCE", "class": "0xE3", "sub": 2, "bad_sign": true},
      {"opc": "0xCE", "class": "0xE5", "sub": 1, "sc": 6},
-     {"opc": "0xCE", "class": "0xE4", "sub": 1, "no_data": true}
+     {"opc": "0xCE", "class": "0xE4", "sub": 1, "no_data": true},
+     {"opc": "0xCB", "class": "0xE3", "sub": 4, "reply_status": 5},
+     {"opc": "0xCB", "class": "0xFE", "sub": 4, "reply_status": 5}
    ]}]})";
 
 struct Exchange {
@@ -156,7 +158,7 @@ std::vector<PairRow> pairRows()
     static std::string receiveFails = sendLine(0x000100E5, 0) + kReceive;
     static std::string noData = sendLine(0x000100E4, 0) + kReceive;
     return {
-        // An unknown request: the controller answers status byte 5.
+        // The controller refuses these requests with status byte 5.
         {"ThreeWordsNoData", {0xE3, 0x04, 7}, {}, "result=0x5 held=0 out=abababab", threeWords.c_str(),
          sendBlock(3, {0xE3, 0x04, 7, 0}, {})},
         {"DataFirstByteInCdw13", {0xFE, 0x04}, eight, "result=0x5 held=0 out=abababab", withData.c_str(),

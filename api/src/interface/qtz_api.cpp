@@ -5,7 +5,9 @@
 
 #include "device/common/device_management.h"
 #include "function/log/common/qtz_log.h"
+#include "function/osvolume/common/qtz_os_volume.h"
 #include "function/progressbar/common/qtz_progressbar.h"
+#include "function/systemdisk/common/qtz_system_disk.h"
 
 namespace {
 
@@ -38,10 +40,13 @@ void QTZ_Init(void)
     progressbar_management_init();
     PDeviceManagement dm = GetDeviceManagementInstance();
     dm->ScanV2(dm);
+    os_vol_scan(dm);
 }
 
 void QTZ_Final(void)
 {
+    PNVMEDiskManagement disks = GetNVMEDiskManagementInstance();
+    disks->Final(disks);
     progressbar_management_close();
     PDeviceManagement dm = GetDeviceManagementInstance();
     dm->Final(dm);

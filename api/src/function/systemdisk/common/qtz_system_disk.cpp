@@ -1,0 +1,81 @@
+#include "function/systemdisk/common/qtz_system_disk.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "qtz_build_settings.h"
+
+NVMEDiskManagement g_NVMEDiskManagement;
+
+PQTZSystemDisk CreateQTZSystemDiskInstance(PDevice device, const char *)
+{
+    PQTZSystemDisk disk = (PQTZSystemDisk)calloc(1, sizeof(QTZSystemDisk));
+    if (disk == nullptr)
+        return nullptr;
+    disk->m_dev = device;
+    disk->id_ctrl = QTZSystemDisk_id_ctrl;
+    disk->getControl = QTZSystemDisk_getControl;
+    disk->getNSID = QTZSystemDisk_getNS;
+    disk->Final = QTZSystemDisk_Final;
+    return disk;
+}
+
+QTZ_U8 QTZSystemDisk_id_ctrl(PQTZSystemDisk disk)
+{
+    memset(&disk->m_control_id, 0, sizeof(disk->m_control_id));
+    if (disk->m_dev == nullptr)
+        return 0;
+    QTZ_U32 cns = 1;
+    QTZ_U32 status = disk->m_dev->sendCommand(disk->m_dev, nvme_admin_identify, 0, &cns, 1, nullptr, 0,
+                                              &disk->m_control_id, sizeof(disk->m_control_id));
+    return status == 0 && QTZ_GetLE16(&disk->m_control_id) == QTZ_MAKER_PCI_VID;
+}
+
+PQTZ_ID_CONTROLLER QTZSystemDisk_getControl(PQTZSystemDisk disk) { return &disk->m_control_id; }
+
+QTZ_U32 QTZSystemDisk_getNS(PQTZSystemDisk disk, QTZ_U8) { return disk->m_nsid; }
+
+void QTZSystemDisk_Final(PQTZSystemDisk disk)
+{
+    if (disk == nullptr)
+        return;
+    if (disk->m_dev != nullptr)
+        disk->m_dev->closeHandle(disk->m_dev);
+    free(disk);
+}
+
+PNVMEDiskManagement GetNVMEDiskManagementInstance(void)
+{
+    PNVMEDiskManagement manager = &g_NVMEDiskManagement;
+    if (manager->Final == nullptr) {
+        manager->addOSDisk = NVMEDiskManagement_addOSDisk;
+        manager->Final = NVMEDiskManagement_Final;
+    }
+    return manager;
+}
+
+void NVMEDiskManagement_addOSDisk(PNVMEDiskManagement manager, PDevice device, const char *path,
+                                  QTZ_U8 nsid, QTZ_U16 adapter)
+{
+    PQTZSystemDisk disk = CreateQTZSystemDiskInstance(device, path);
+    if (disk == nullptr) {
+        device->closeHandle(device);
+        return;
+    }
+    disk->m_nsid = nsid;
+    disk->m_adapter = adapter;
+    if (disk->id_ctrl(disk) && manager->m_os_count < QTZ_MAX_OS_DISKS)
+        manager->m_os_devs[manager->m_os_count++] = disk;
+    else
+        disk->Final(disk);
+}
+
+void NVMEDiskManagement_Final(PNVMEDiskManagement manager)
+{
+    for (QTZ_U8 i = 0; i < manager->m_os_count && i < QTZ_MAX_OS_DISKS; i++) {
+        if (manager->m_os_devs[i] != nullptr)
+            manager->m_os_devs[i]->Final(manager->m_os_devs[i]);
+        manager->m_os_devs[i] = nullptr;
+    }
+    manager->m_os_count = 0;
+}

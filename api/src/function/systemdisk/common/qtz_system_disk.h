@@ -1,0 +1,48 @@
+/* The controllers that hold the host's boot volume, found by the boot-volume
+ * scan at start-up. */
+#ifndef QTZ_SYSTEM_DISK_H
+#define QTZ_SYSTEM_DISK_H
+
+#include "device/common/qtz_device.h"
+#include "qtz_identify.h"
+
+#define QTZ_MAX_OS_DISKS 32
+
+typedef QTZ_IDENTIFY_CONTROLLER_DATA QTZ_ID_CONTROLLER, *PQTZ_ID_CONTROLLER;
+
+typedef struct QTZSystemDisk QTZSystemDisk, *PQTZSystemDisk;
+struct QTZSystemDisk {
+    PDevice m_dev;   /* a simple NVMe device of its own; owned */
+    char m_path[32]; /* not used */
+    QTZ_ID_CONTROLLER m_control_id;
+    QTZ_U8 (*id_ctrl)(PQTZSystemDisk disk);
+    PQTZ_ID_CONTROLLER (*getControl)(PQTZSystemDisk disk);
+    QTZ_U32 (*getNSID)(PQTZSystemDisk disk, QTZ_U8 adapter);
+    void (*Final)(PQTZSystemDisk disk);
+    QTZ_U8 m_nsid;     /* the boot namespace on this controller */
+    QTZ_U16 m_adapter; /* the registry index of this controller */
+};
+
+typedef struct NVMEDiskManagement NVMEDiskManagement, *PNVMEDiskManagement;
+struct NVMEDiskManagement {
+    PQTZSystemDisk m_os_devs[QTZ_MAX_OS_DISKS];
+    QTZ_U8 m_os_count;
+    void (*addOSDisk)(PNVMEDiskManagement manager, PDevice device, const char *path, QTZ_U8 nsid,
+                      QTZ_U16 adapter);
+    void (*Final)(PNVMEDiskManagement manager);
+};
+
+extern NVMEDiskManagement g_NVMEDiskManagement;
+
+PNVMEDiskManagement GetNVMEDiskManagementInstance(void);
+void NVMEDiskManagement_addOSDisk(PNVMEDiskManagement manager, PDevice device, const char *path,
+                                  QTZ_U8 nsid, QTZ_U16 adapter);
+void NVMEDiskManagement_Final(PNVMEDiskManagement manager);
+
+PQTZSystemDisk CreateQTZSystemDiskInstance(PDevice device, const char *path);
+QTZ_U8 QTZSystemDisk_id_ctrl(PQTZSystemDisk disk);
+PQTZ_ID_CONTROLLER QTZSystemDisk_getControl(PQTZSystemDisk disk);
+QTZ_U32 QTZSystemDisk_getNS(PQTZSystemDisk disk, QTZ_U8 adapter);
+void QTZSystemDisk_Final(PQTZSystemDisk disk);
+
+#endif
