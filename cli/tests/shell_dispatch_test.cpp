@@ -389,6 +389,12 @@ struct CommandRow {
     int debugAfter;  // dbg_enable afterwards; -1 when it does not matter
 };
 
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const CommandRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class ShellCommands : public ::testing::TestWithParam<CommandRow> {
 protected:
     void SetUp() override

@@ -176,6 +176,12 @@ const Row kRows[] = {
      "cmd: illegal option -- -\ncmd: illegal option -- -\n", SHORT_ONLY},
 };
 
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const Row &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class GetoptRows : public ::testing::TestWithParam<Row> {
 protected:
     void SetUp() override { unsetenv("POSIXLY_CORRECT"); }

@@ -79,6 +79,12 @@ qtztest::RunResult runProgram(const qtztest::TempDir &dir, const char *host, con
     return qtztest::run(argv, env, expand(input, dir));
 }
 
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const ProgramRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class Program : public ::testing::TestWithParam<ProgramRow> {};
 
 TEST_P(Program, Outputs)
