@@ -2,6 +2,7 @@
 // the refusals; end to end on an emulated host of two controllers.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct AdapterCase {
     int status;
     bool asTyped = false;  // the words must stay as typed: stream is standard output
 };
+// Test listings name a row by its name.
+void PrintTo(const AdapterCase &row, std::ostream *os) { *os << row.name; }
 
 const AdapterCase kCases[] = {
     {"WordAlone", {"adapter"}, kHelpPage, 1, true},

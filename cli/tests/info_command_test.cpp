@@ -3,6 +3,7 @@
 // commands that reached the controllers.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,8 @@ struct AbsentCase {
     const char *fault;  // fault rule answering the read of PD 1
     const char *statusLine;
 };
+// Test listings name a row by its name.
+void PrintTo(const AbsentCase &row, std::ostream *os) { *os << row.name; }
 
 const AbsentCase kAbsent[] = {
     {"StatusByte", R"({"opc": "0xE2", "class": "0xE1", "sub": 0, "cdw14": 1, "reply_status": 6})", ""},
@@ -451,6 +454,8 @@ struct OptionCase {
     bool sends;  // whether any info read reaches a controller
     bool asTyped = false;  // the words must stay as typed: stream is standard output
 };
+// Test listings name a row by its name.
+void PrintTo(const OptionCase &row, std::ostream *os) { *os << row.name; }
 
 const OptionCase kOptionCases[] = {
     {"WordAlone", {"info"}, kHelpPage, 1, false, true},

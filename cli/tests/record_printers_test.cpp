@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,8 @@ struct AdapterLineCase {
     QTZ_U32 pdCount;
     std::string expectedLine;
 };
+// Test listings name a row by its name.
+void PrintTo(const AdapterLineCase &row, std::ostream *os) { *os << row.name; }
 
 const AdapterLineCase kAdapterLines[] = {
     {"RevisionB0UnknownSku", [](NVME_Adapter_Info &i) { i.RevisionID = 0x20; i.SKUID = 9; }, "n", 0,
@@ -268,6 +271,8 @@ struct PDCase {
     QTZ_U8 jbof;
     std::string expected;
 };
+// Test listings name a row by its name.
+void PrintTo(const PDCase &row, std::ostream *os) { *os << row.name; }
 
 const PDCase kPDCases[] = {
     {"AssignedRaid", [](NVME_PD_Info &) {}, 0,
@@ -409,6 +414,8 @@ struct VDCase {
     void (*change)(NVME_VD_Info &);
     std::string expected;
 };
+// Test listings name a row by its name.
+void PrintTo(const VDCase &row, std::ostream *os) { *os << row.name; }
 
 const VDCase kVDCases[] = {
     {"Raid1", [](NVME_VD_Info &) {}, vdLines("data", "Functional", "No", "RAID1", "2 GB", "2", "0 3 ", nullptr, "128K", "512 bytes")},

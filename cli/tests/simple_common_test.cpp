@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct LoopCase {
     std::string seen;
     int result;
 };
+// Test listings name a row by its name.
+void PrintTo(const LoopCase &row, std::ostream *os) { *os << row.name; }
 
 const LoopCase kLoopCases[] = {
     {"WordAlone", {"shape"}, "Description:short<page>\n", "", 1},
