@@ -3,6 +3,7 @@
 #define QTZ_ADMIN_H
 
 #include <stddef.h>
+#include <string.h>
 
 #include "qtz_types.h"
 
@@ -310,8 +311,10 @@ static inline QTZ_U32 QTZ_VendorCDW12(QTZ_U8 requestClass, QTZ_U8 subOpcode, QTZ
 /* The same from a filled NVME_AP_Opcode, its parameter bytes in order. */
 static inline QTZ_U32 QTZ_VendorCDW12FromOpcode(const NVME_AP_Opcode *op)
 {
-    return (QTZ_U32)op->opcode | ((QTZ_U32)op->subOpcode << 8) |
-           ((QTZ_U32)op->unit.reserved[0] << 16) | ((QTZ_U32)op->unit.reserved[1] << 24);
+    QTZ_U8 parameter[2];
+    memcpy(parameter, &op->unit, sizeof(parameter));
+    return (QTZ_U32)op->opcode | ((QTZ_U32)op->subOpcode << 8) | ((QTZ_U32)parameter[0] << 16) |
+           ((QTZ_U32)parameter[1] << 24);
 }
 
 /* The three letters that open every vendor reply and send block. */

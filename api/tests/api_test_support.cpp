@@ -94,6 +94,8 @@ HostRun EmulatedHost::run(const std::function<std::string()> &body) const
         close(result[0]);
         setenv("QTZEMU_HOST", path_.c_str(), 1);
         setenv("QTZEMU_LOG", logPath().c_str(), 1);
+        // No host tool is found unless the body puts one on the path.
+        setenv("PATH", "/usr/bin:/bin", 1);
         dup2(outFile, STDOUT_FILENO);
         dup2(errFile, STDERR_FILENO);
         std::string text = body();
