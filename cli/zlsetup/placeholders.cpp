@@ -28,26 +28,6 @@ const char simple_event_help[] = PLACEHOLDER_PAGE;
 const char simple_event_sh[] = ":For getting event from NVMe Controller.";
 PLACEHOLDER_HANDLER(doSEvent)
 
-/* ---- import ------------------------------------------------------------ */
-const char simple_import_help[] = PLACEHOLDER_PAGE;
-const char simple_import_sh[] = ":For import VD";
-PLACEHOLDER_HANDLER(doSImport)
-
-/* ---- init -------------------------------------------------------------- */
-const char simple_init_help[] = PLACEHOLDER_PAGE;
-const char simple_init_sh[] = ":For start or stop VD initialization.";
-PLACEHOLDER_HANDLER(doSINIT)
-
-/* ---- mp ---------------------------------------------------------------- */
-const char simple_mp_help[] = PLACEHOLDER_PAGE;
-const char simple_mp_sh[] = ":For start or stop media patrol for a virtual disk.";
-PLACEHOLDER_HANDLER(doSMP)
-
-/* ---- rebuild ----------------------------------------------------------- */
-const char simple_rebuild_help[] = PLACEHOLDER_PAGE;
-const char simple_rebuild_sh[] = ":For start or stop VD rebuild.";
-PLACEHOLDER_HANDLER(doSRebuild)
-
 /* ---- debuglv ----------------------------------------------------------- */
 const char simple_debuglv_help[] = PLACEHOLDER_PAGE;
 const char simple_debuglv_sh[] = ":For switch debug level target";
@@ -67,11 +47,6 @@ PLACEHOLDER_HANDLER(doSSet)
 const char spi_help[] = PLACEHOLDER_PAGE;
 const char spi_sh[] = ":Read and write SPI data. Maximal size of SPI data is 4096 bytes.";
 PLACEHOLDER_HANDLER(doSPI)
-
-/* ---- vd ---------------------------------------------------------------- */
-const char simple_vd_help[] = PLACEHOLDER_PAGE;
-const char simple_vd_sh[] = ":For VD create and delete";
-PLACEHOLDER_HANDLER(doSVD)
 
 /* ---- reset ------------------------------------------------------------- */
 const char simple_reset_help[] = PLACEHOLDER_PAGE;
@@ -108,11 +83,6 @@ PLACEHOLDER_HANDLER(doSDUMPHBA)
 const char simple_gpio_help[] = PLACEHOLDER_PAGE;
 const char simple_gpio_sh[] = ":For GPIO setting in HBA info (Only for GPIO 4 to 7)";
 PLACEHOLDER_HANDLER(doSGPIO)
-
-/* ---- ns ---------------------------------------------------------------- */
-const char simple_ns_help[] = PLACEHOLDER_PAGE;
-const char simple_ns_sh[] = ":For namespace management";
-PLACEHOLDER_HANDLER(doSNS)
 
 /* ---- inverse ----------------------------------------------------------- */
 const char simple_inverse_help[] = PLACEHOLDER_PAGE;

@@ -1,0 +1,89 @@
+#include "Functions/simple/array_common.h"
+
+#include <string.h>
+
+#include "Functions/info/record_printers.h"
+#include "Functions/simple/vendor_command.h"
+#include "qtz_api.h"
+
+namespace {
+
+// What QTZ_VD_Has_OS answers for a VD that holds the host's boot volume.
+constexpr QTZ_U32 kHoldsOSVolume = 0x100;
+
+}  // namespace
+
+IdRead readTypedId(const char *text, QTZ_U32 maxId, bool oneBase, QTZ_U32 *id) {
+    if (text == NULL || text[0] == '\0' || !isNumber(text)) return kIdNotANumber;
+    const QTZ_U32 base = oneBase ? g_oneBaseMode : 0;
+    _QTZ_U64 v;
+    if (!readNumber(text, QTZ_NUM_NONEMPTY, static_cast<_QTZ_U64>(maxId) + base, &v) || v < base)
+        return kIdOutOfRange;
+    *id = static_cast<QTZ_U32>(v - base);
+    return kIdRead;
+}
+
+bool raidModeOption(const char *value, QTZ_U8 *mode) {
+    *mode = chooseRaidMode(value);
+    if (*mode != 0xFF) return true;
+    fprintf(stream, "-r : invalid raid mode %s\n", value);
+    return false;
+}
+
+bool stripeOption(const char *value, QTZ_U8 *code) {
+    static const char *const kSizes[] = {"128", "256", "512"};
+    for (QTZ_U8 i = 0; i < 3; ++i) {
+        if (strcmp(value, kSizes[i]) == 0) {
+            *code = i;
+            return true;
+        }
+    }
+    fprintf(stream, "-b : invalid stripe block size '%s'.\n", value);
+    return false;
+}
+
+bool readPDRecord(QTZ_U16 pdId, ReplyBlock &reply) {
+    qtz_admin_command_format cmd = vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_PD, VendorOp_GetPDInfo, 0), 0x5001);
+    cmd.CDW[14] = pdId;
+    traceCommand(cmd, {12, 14});
+    vendorRead(gCurrentAdapter, cmd, reply);
+    traceCmdStatus(reply.header());
+    if (!reply.hasSign()) traceSign(reply.header());
+    return reply.hasSign() && reply.status() == 0;
+}
+
+QTZ_U32 sendVendorCommandTo(QTZ_U8 index, qtz_admin_command_format &cmd, std::initializer_list<int> traced) {
+    traceCommand(cmd, traced);
+    return QTZ_Adapter_PassthruAdmin(index, &cmd, NULL, 0, NULL, 0);
+}
+
+QTZ_U32 sendVendorCommand(qtz_admin_command_format &cmd, std::initializer_list<int> traced) {
+    return sendVendorCommandTo(gCurrentAdapter, cmd, traced);
+}
+
+qtz_admin_command_format createVDCommand(QTZ_U8 raidMode, QTZ_U8 stripeCode, QTZ_U32 members, QTZ_U8 namespaces) {
+    NVME_AP_Opcode op;
+    memset(&op, 0, sizeof op);
+    op.opcode = QTZ_NVME_CLASS_VD;
+    op.subOpcode = VendorOp_CreateVD;
+    op.unit.create_vd.sbs = stripeCode & 0xF;
+    op.unit.create_vd.raidMode = raidMode;
+    qtz_admin_command_format cmd = vendorCommand(QTZ_VendorCDW12FromOpcode(&op), 0x7001);
+    cmd.CDW[13] = members;
+    cmd.CDW[14] = namespaces;
+    return cmd;
+}
+
+int sendCreateVD(qtz_admin_command_format &cmd) { return commandResult(sendVendorCommand(cmd, {12, 13, 14})); }
+
+int deleteVDUnlessOS(QTZ_U16 vdId, long shownId, QTZ_U16 cdwFlag, std::initializer_list<int> traced) {
+    // Only 0x100 means the VD holds the boot volume; 1 (its namespaces could
+    // not be read) lets the deletion go on.
+    if (QTZ_VD_Has_OS(gCurrentAdapter, vdId, adapterInfoOf(gCurrentAdapter)->MaxNS) == kHoldsOSVolume) {
+        fprintf(stream, "\nUnable to delete VD %ld. Because it contains a OS volume.\n", shownId);
+        return 0;
+    }
+    qtz_admin_command_format cmd =
+        vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_VD, VendorOp_DeleteVD, vdId), cdwFlag);
+    return commandResult(sendVendorCommand(cmd, traced));
+}
