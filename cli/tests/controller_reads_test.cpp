@@ -31,6 +31,8 @@ const char kHost[] = R"({
        {"nsid": 4, "device_type": 0, "parent": 0, "eui64": "8899AABBCCDDEEFF", "nmic": 1}
      ],
      "vds": [{"id": 1, "raid_mode": 0, "members": [0], "name": "vd1", "lba": 100}],
+     "pds": [{"id": 3, "ssd_adapter_id": 2, "model": "BACKEND MODEL FORTY CHARACTERS LONG 1234",
+              "serial": "SERIAL-TWENTY-CHARS!"}],
      "faults": [
        {"opc": "0xE2", "class": "0xE1", "sub": 0, "cdw14": 5, "bad_sign": true},
        {"opc": "0xE2", "class": "0xE2", "sub": 0, "cdw14": 9, "bad_sign": true},
@@ -197,8 +199,8 @@ TEST_F(ControllerReads, Eui64OfANamespace) {
 }
 
 TEST_F(ControllerReads, BackendSerialAndModelReadTheBackendSsd) {
-    char serial[20];
-    char model[40];
+    char serial[21];
+    char model[41];
     memset(serial, 's', sizeof serial);
     memset(model, 'm', sizeof model);
     const shelltest::ShellOutput r = shelltest::capture([&] {
@@ -206,20 +208,33 @@ TEST_F(ControllerReads, BackendSerialAndModelReadTheBackendSsd) {
         get_MN_from_backend_PD(2, model);
         return 0;
     });
-    EXPECT_EQ(r.stream, "");
-    // The emulated controller passes no command to a backend SSD: both fail
-    // and leave the buffers as they were.
-    for (char ch : serial) EXPECT_EQ(ch, 's');
-    for (char ch : model) EXPECT_EQ(ch, 'm');
+    EXPECT_EQ(r.stream + r.out, "");
+    // Whole fields, without a NUL after them.
+    EXPECT_EQ(std::string(serial, 21), "SERIAL-TWENTY-CHARS!s");
+    EXPECT_EQ(std::string(model, 41), "BACKEND MODEL FORTY CHARACTERS LONG 1234m");
     const std::vector<LoggedCommand> c = commands();
     ASSERT_EQ(c.size(), 2u);
     for (const LoggedCommand &cmd : c) {
+        EXPECT_EQ(cmd.adapter, "vmhba2");
         EXPECT_EQ(cmd.opc, 0xC2);
         EXPECT_EQ(cmd.nsid, 2u);  // the backend RC/Slot id
         EXPECT_EQ(cmd.cdw[10], 1u);
         EXPECT_EQ(cmd.cdw[14], 6u);
         EXPECT_EQ(cmd.dir, 1);
+        EXPECT_EQ(cmd.len, 4096u);
     }
+    // No SSD behind that id: the buffers stay as they were.
+    memset(serial, 's', sizeof serial);
+    memset(model, 'm', sizeof model);
+    const shelltest::ShellOutput failed = shelltest::capture([&] {
+        get_SN_from_backend_PD(9, serial);
+        get_MN_from_backend_PD(9, model);
+        return 0;
+    });
+    EXPECT_EQ(failed.stream, "");
+    EXPECT_EQ(failed.out, "Invalid Field in Command (Status Code: 0x2)\nInvalid Field in Command (Status Code: 0x2)\n");
+    EXPECT_EQ(std::string(serial, 21), std::string(21, 's'));
+    EXPECT_EQ(std::string(model, 41), std::string(41, 'm'));
 }
 
 TEST_F(ControllerReads, VdRecordByIndex) {
