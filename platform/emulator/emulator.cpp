@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "array.h"
 #include "command_log.h"
 #include "faults.h"
 #include "request.h"
@@ -107,6 +108,7 @@ int execute(Host &h, Controller &c, AdapterRuntime &rt, Request req, UsrIo &io, 
         return 0;
     }
     Ctx ctx{h, c, rt};
+    settleActivities(c);  // activities run by the clock between commands
     const NvmeStatus status = row->handler(ctx, req);
     changed = changed || ctx.changed;
     complete(io, req, status, status != kSuccess);

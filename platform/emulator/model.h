@@ -38,6 +38,7 @@ struct IdentifyFields {
     uint32_t ieee = 0;                      // 24-bit OUI
     uint32_t version = 0x00010300;          // NVMe version the controller reports
     uint8_t mdts = 5;
+    std::optional<uint16_t> primary_cntlid;  // Identify CNS 14h; the controller's own id when absent
 };
 
 struct PcieLink {
@@ -146,6 +147,7 @@ struct Namespace {
     uint64_t lba = 0;
     std::string eui64;        // 16 hexadecimal digits; made up from the adapter when empty
     uint8_t nmic = 0;         // 0: private to this controller
+    std::vector<uint16_t> controllers;  // other controllers it is attached to (status bit 2: this one)
     Smart smart;
 };
 
@@ -154,6 +156,19 @@ struct Bga {
     uint8_t id = 0;
     uint8_t percentage = 0;
     uint8_t status = 0;
+    // An activity a command started runs for duration_ms from started_ms
+    // (milliseconds of the wall clock); one the host file gives stays as given.
+    uint64_t started_ms = 0;
+    uint32_t duration_ms = 0;
+    uint16_t target = 0xFFFF;  // the PD a rebuild writes
+};
+
+// How long the activities a command starts run, in milliseconds.
+struct BgaDurations {
+    uint32_t quick_init = 2000;
+    uint32_t init = 60000;
+    uint32_t rebuild = 120000;
+    uint32_t media_patrol = 180000;
 };
 
 // One injected fault: the match (every given field must equal) and one answer.
@@ -188,6 +203,7 @@ struct Controller {
     std::vector<Vd> vds;
     std::vector<Namespace> namespaces;
     std::vector<Bga> bgas;
+    BgaDurations bga_duration_ms;
     bool refuse_open = false;
     std::vector<FaultRule> faults;
     Smart smart;
@@ -244,6 +260,7 @@ template <class V> void fields(V &v, IdentifyFields &f) {
     v("ieee", f.ieee);
     v("version", f.version);
     v("mdts", f.mdts);
+    v("primary_cntlid", f.primary_cntlid);
 }
 
 template <class V> void fields(V &v, PcieLink &l) {
@@ -346,6 +363,7 @@ template <class V> void fields(V &v, Namespace &n) {
     v("lba", n.lba);
     v("eui64", n.eui64, MaxLen{16});
     v("nmic", n.nmic);
+    v("controllers", n.controllers);
     v("smart", n.smart);
 }
 
@@ -354,6 +372,16 @@ template <class V> void fields(V &v, Bga &b) {
     v("id", b.id);
     v("percentage", b.percentage);
     v("status", b.status);
+    v("started_ms", b.started_ms);
+    v("duration_ms", b.duration_ms);
+    v("target", b.target);
+}
+
+template <class V> void fields(V &v, BgaDurations &d) {
+    v("quick_init", d.quick_init);
+    v("init", d.init);
+    v("rebuild", d.rebuild);
+    v("media_patrol", d.media_patrol);
 }
 
 template <class V> void fields(V &v, FaultRule &r) {
@@ -390,6 +418,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("vds", c.vds);
     v("namespaces", c.namespaces);
     v("bgas", c.bgas);
+    v("bga_duration_ms", c.bga_duration_ms);
     v("refuse_open", c.refuse_open);
     v("faults", c.faults);
     v("smart", c.smart);

@@ -72,6 +72,7 @@ struct Reply {
     uint16_t cls = 0;  // request it answers (the pair exchange keeps it pending)
     uint16_t sub = 0;
     bool raw = false;  // the record starts at byte 0: no header is written
+    NvmeStatus completion = kSuccess;  // a command that moves no data is refused here
 
     uint8_t *payload() { return block + offsetof(NVMEReceiveData, data); }
     static constexpr size_t kPayloadSize = kBlockSize - offsetof(NVMEReceiveData, data);

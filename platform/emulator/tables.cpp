@@ -12,6 +12,7 @@ NvmeStatus getLogPage(Ctx &, Request &);
 NvmeStatus firmwareCommit(Ctx &, Request &);
 NvmeStatus firmwareDownload(Ctx &, Request &);
 NvmeStatus backendPassthru(Ctx &, Request &);
+NvmeStatus nsAttachment(Ctx &, Request &);
 
 // Vendor command E2h, by request class and sub-operation (CDW12 bits 0-15).
 uint8_t vendorAdapterInfo(Ctx &, const VendorCall &, Reply &);
@@ -23,6 +24,17 @@ uint8_t vendorNsInfoOfVd(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorNmic(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSpCommit(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorNsSmart(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorCreateVd(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorDeleteVd(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorImportVd(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorImportPdNsTable(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorStartVdInit(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorStartRebuild(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorStartVdMediaPatrol(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorControlBga(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorInitNs(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetNsSharing(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorCreateNs(Ctx &, const VendorCall &, Reply &);
 
 // Structured requests of the pair exchange, by class and sub-operation.
 uint8_t pairAdapterInfo(Ctx &, const PairCall &, Reply &);
@@ -38,6 +50,7 @@ const AdminRow kAdmin[] = {
     {0x06, identify, Access::Read},
     {0x10, firmwareCommit, Access::Change},
     {0x11, firmwareDownload, Access::Read},  // the image is staged in this process only
+    {0x15, nsAttachment, Access::Change},
     {0xC2, backendPassthru, Access::Read},
     {0xC3, backendPassthru, Access::Change},  // a firmware commit changes the SSD
     {0xCB, pairSend, Access::Read},  // a change is decided by the request the block carries
@@ -49,10 +62,21 @@ const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x00, vendorAdapterInfo, Access::Read},
     {QTZ_NVME_CLASS_ADAPTER, 0x0B, vendorSpCommit, Access::Read},  // checks the image staged in this process
     {QTZ_NVME_CLASS_PD, 0x00, vendorPdInfo, Access::Read},
+    {QTZ_NVME_CLASS_PD, 0x09, vendorImportPdNsTable, Access::Change},
     {QTZ_NVME_CLASS_VD, 0x00, vendorVdInfo, Access::Read},
+    {QTZ_NVME_CLASS_VD, 0x03, vendorCreateVd, Access::Change},
+    {QTZ_NVME_CLASS_VD, 0x04, vendorDeleteVd, Access::Change},
+    {QTZ_NVME_CLASS_VD, 0x06, vendorImportVd, Access::Change},
     {QTZ_NVME_CLASS_BGA, 0x02, vendorBgaStatus, Access::Read},
+    {QTZ_NVME_CLASS_BGA, 0x04, vendorControlBga, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x06, vendorStartVdInit, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x07, vendorStartRebuild, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x0A, vendorStartVdMediaPatrol, Access::Change},
     {QTZ_NVME_CLASS_NS, 0x00, vendorNsInfo, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x01, vendorNsInfoOfVd, Access::Read},
+    {QTZ_NVME_CLASS_NS, 0x02, vendorInitNs, Access::Change},
+    {QTZ_NVME_CLASS_NS, 0x03, vendorSetNsSharing, Access::Change},
+    {QTZ_NVME_CLASS_NS, 0x04, vendorCreateNs, Access::Change},
     {QTZ_NVME_CLASS_NS, 0x05, vendorNmic, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x08, vendorNsSmart, Access::Read},
 };

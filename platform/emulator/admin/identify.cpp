@@ -11,6 +11,7 @@ namespace {
 constexpr uint8_t kCnsNamespace = 0x00;
 constexpr uint8_t kCnsController = 0x01;
 constexpr uint8_t kCnsActiveList = 0x02;
+constexpr uint8_t kCnsPrimaryController = 0x14;
 
 void put16(uint8_t *p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
 void put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
@@ -100,6 +101,9 @@ NvmeStatus identify(Ctx &ctx, Request &req) {
         }
         break;
     }
+    case kCnsPrimaryController:
+        put16(data, c.identify.primary_cntlid.value_or(c.identify.cntlid));
+        break;
     default:
         return kInvalidField;
     }

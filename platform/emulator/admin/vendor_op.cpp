@@ -15,7 +15,7 @@ NvmeStatus vendorOp(Ctx &ctx, Request &req) {
     if (!reply.raw) reply.setStatus(status);
     reply.applyFault(req.replyFault);
     req.toHost(reply.block, sizeof reply.block);
-    return kSuccess;
+    return reply.completion;
 }
 
 }  // namespace qtzemu
