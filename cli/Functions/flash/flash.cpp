@@ -283,7 +283,8 @@ void showSlotInfo(SlotOf kind, QTZ_U32 backendId) {
 // (the help page). A refused value sets bad and ends the reading.
 int readOptions(OptionLoop &options, FlashOptions &o, bool &bad) {
     for (int c; (c = options.next()) != -1;) {
-        // A long option whose optional value is missing has an empty one.
+        // A long option whose optional value is missing is refused with an
+        // empty value.
         const char *value = optarg != NULL ? optarg : "";
         switch (c) {
         case '?':
@@ -325,7 +326,8 @@ int readOptions(OptionLoop &options, FlashOptions &o, bool &bad) {
         case 'c':
         case 'b':
             for (const SmallNumberOption &row : kSmallNumbers) {
-                if (row.option == c && !readNumberU8(value, QTZ_NUM_DEC, row.maxValue, &(o.*row.value))) {
+                if (row.option == c &&
+                    (optarg == NULL || !readNumberU8(value, QTZ_NUM_DEC, row.maxValue, &(o.*row.value)))) {
                     fprintf(stream, row.refusal, value);
                     bad = true;
                     return -1;
@@ -333,7 +335,7 @@ int readOptions(OptionLoop &options, FlashOptions &o, bool &bad) {
             }
             break;
         case 'q':
-            if (strcasecmp(value, "firmware") != 0) {
+            if (optarg == NULL || strcasecmp(value, "firmware") != 0) {
                 fprintf(stream, "-q : invalid query '%s'\n", value);
                 bad = true;
                 return -1;
