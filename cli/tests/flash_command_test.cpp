@@ -8,11 +8,12 @@
 
 #include "../../platform/testing/firmware_image.h"
 #include "commands.h"
-#include "emulated_cli.h"
+#include "command_case.h"
 
 namespace {
 
 using clitest::CliResult;
+using clitest::CommandCase;
 using clitest::EmulatedHost;
 using qtzemu::testing::ImageSpec;
 using qtzemu::testing::LoggedCommand;
@@ -40,19 +41,15 @@ std::string host(const std::string &faults = "") {
 const char kInvalidImage[] = "Invalid firmware image, please check image and try again.";
 const char kReboot[] = "please shutdown and boot again to make firmware active.";
 
-std::string hex(uint32_t v) {
-    char text[16];
-    snprintf(text, sizeof(text), "%x", v);
-    return text;
-}
+using clitest::hexWord;
 
 // The firmware commands of a run, one a line: opcode, CDW1 (backend id),
 // CDW10, CDW11, CDW12, CDW14, CDW15, the data length.
 std::string wire(const std::vector<LoggedCommand> &log) {
     std::string text;
     for (const LoggedCommand &c : log) {
-        text += hex(c.opc) + " " + hex(c.nsid) + " " + hex(c.cdw[10]) + " " + hex(c.cdw[11]) + " " + hex(c.cdw[12]) +
-                " " + hex(c.cdw[14]) + " " + hex(c.cdw[15]) + " len=" + std::to_string(c.len) + "\n";
+        text += hexWord(c.opc) + " " + hexWord(c.nsid) + " " + hexWord(c.cdw[10]) + " " + hexWord(c.cdw[11]) + " " + hexWord(c.cdw[12]) +
+                " " + hexWord(c.cdw[14]) + " " + hexWord(c.cdw[15]) + " len=" + std::to_string(c.len) + "\n";
     }
     return text;
 }
@@ -276,7 +273,7 @@ TEST_F(FlashCommand, BackendCommitDwordAndDebugTraces) {
     EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
     std::string tail;
     for (const LoggedCommand &c : r.commands)
-        if (c.opc == 0xC3) tail += hex(c.cdw[10]) + " " + hex(c.cdw[11]) + " " + std::to_string(c.len) + "\n";
+        if (c.opc == 0xC3) tail += hexWord(c.cdw[10]) + " " + hexWord(c.cdw[11]) + " " + std::to_string(c.len) + "\n";
     EXPECT_EQ(tail, "3ff 0 4096\n0 400 4\n8000001a 0 0\n");
 }
 
@@ -341,119 +338,81 @@ TEST_F(FlashCommand, BackendImageNotOpenable) {
 
 // ---- slot views --------------------------------------------------------------
 
-struct SlotRow {
-    const char *name;
-    std::string faults;
-    std::vector<std::string> words;
-    std::string out;
-};
+class FlashCommandSlots : public ::testing::TestWithParam<CommandCase> {};
 
-void PrintTo(const SlotRow &row, std::ostream *os) { *os << row.name; }
-
-class FlashCommandSlots : public ::testing::TestWithParam<SlotRow> {};
-
-TEST_P(FlashCommandSlots, View) {
-    const SlotRow &row = GetParam();
-    EmulatedHost h(host(row.faults));
-    std::vector<std::string> words = {"flash"};
-    words.insert(words.end(), row.words.begin(), row.words.end());
-    CliResult r = h.run(words);
-    EXPECT_EQ(r.out, row.out);
-    EXPECT_EQ(r.stream, "");
-    EXPECT_EQ(r.status, 0);
-}
+TEST_P(FlashCommandSlots, View) { clitest::expectCase(host(GetParam().faults), "flash", GetParam(), wire); }
 
 INSTANTIATE_TEST_SUITE_P(
     Views, FlashCommandSlots,
     ::testing::Values(
-        SlotRow{"Controller", "", {"-o", "hba", "-q", "firmware"}, "Slot count: 3\nActive Slot: 1, Next Active Slot: 0\n"},
-        SlotRow{"Backend", "", {"-o", "pd", "-i", "2", "--slot_info=firmware"},
-                "Slot count: 3\nActive Slot: 1, Next Active Slot: 0\n"},
-        SlotRow{"BackendIdentifyFails", R"({"opc": "0xC2", "cdw14": 6, "sct": 0, "sc": 2})",
-                {"-o", "pd", "-i", "0", "-q", "firmware"},
-                "Invalid Field in Command (Status Code: 0x2)\nGet Firmware Slot Count Fail\n"},
+        CommandCase{"Controller", "", {"-o", "hba", "-q", "firmware"}, "",
+                    "Slot count: 3\nActive Slot: 1, Next Active Slot: 0\n", 0,
+                    "6 0 1 0 0 0 0 len=4096\n2 ffffffff 7f0003 0 0 0 0 len=512\n"},
+        CommandCase{"Backend", "", {"-o", "pd", "-i", "2", "--slot_info=firmware"}, "",
+                    "Slot count: 3\nActive Slot: 1, Next Active Slot: 0\n", 0,
+                    "c2 2 1 0 0 6 0 len=4096\nc2 2 7f0003 0 0 2 ffffffff len=512\n"},
+        CommandCase{"BackendIdentifyFails", R"({"opc": "0xC2", "cdw14": 6, "sct": 0, "sc": 2})",
+                    {"-o", "pd", "-i", "0", "-q", "firmware"}, "",
+                    "Invalid Field in Command (Status Code: 0x2)\nGet Firmware Slot Count Fail\n", 0,
+                    "c2 0 1 0 0 6 0 len=4096\n"},
         // Every non-zero status word is a failure, also one whose low byte is 0.
-        SlotRow{"LogFailsWithZeroLowByte", R"({"opc": 2, "cdw10": "0x7F0003", "sct": 1, "sc": 0})",
-                {"-o", "hba", "-q", "firmware"},
-                "Slot count: 3\nCompletion Queue Invalid (Status Code: 0x100)\nGet Firmware Slot Information Fail\n"},
-        SlotRow{"NoSuchBackend", "", {"-o", "pd", "-i", "9", "-q", "firmware"},
-                "Invalid Field in Command (Status Code: 0x2)\nGet Firmware Slot Count Fail\n"}),
-    [](const ::testing::TestParamInfo<SlotRow> &info) { return std::string(info.param.name); });
+        CommandCase{"LogFailsWithZeroLowByte", R"({"opc": 2, "cdw10": "0x7F0003", "sct": 1, "sc": 0})",
+                    {"-o", "hba", "-q", "firmware"}, "",
+                    "Slot count: 3\nCompletion Queue Invalid (Status Code: 0x100)\nGet Firmware Slot Information Fail\n",
+                    0, "6 0 1 0 0 0 0 len=4096\n2 ffffffff 7f0003 0 0 0 0 len=512\n"},
+        CommandCase{"NoSuchBackend", "", {"-o", "pd", "-i", "9", "-q", "firmware"}, "",
+                    "Invalid Field in Command (Status Code: 0x2)\nGet Firmware Slot Count Fail\n", 0,
+                    "c2 9 1 0 0 6 0 len=4096\n"}),
+    clitest::caseName);
 
 // ---- refusals: nothing is sent -----------------------------------------------
 
-struct RefusalRow {
-    const char *name;
-    std::vector<std::string> words;
-    std::string stream;
-    std::string out;
-    int status;
-};
+class FlashCommandRefusal : public ::testing::TestWithParam<CommandCase> {};
 
-void PrintTo(const RefusalRow &row, std::ostream *os) { *os << row.name; }
+TEST_P(FlashCommandRefusal, SendsNothing) { clitest::expectCase(host(), "flash", GetParam(), wire); }
 
-class FlashCommandRefusal : public ::testing::TestWithParam<RefusalRow> {};
+std::string helpPage() { return clitest::helpPageOf(flash_sh, flash_help); }
 
-TEST_P(FlashCommandRefusal, SendsNothing) {
-    const RefusalRow &row = GetParam();
-    EmulatedHost h(host());
-    std::vector<std::string> words = {"flash"};
-    words.insert(words.end(), row.words.begin(), row.words.end());
-    CliResult r = h.run(words);
-    EXPECT_EQ(r.stream, row.stream);
-    EXPECT_EQ(r.out, row.out);
-    EXPECT_EQ(r.status, row.status);
-    EXPECT_EQ(wire(r.commands), "");
-}
-
-std::string helpPage() { return std::string("Description") + ":Update flash image." + flash_help; }
-
-TEST(FlashCommandWord, AloneShowsTheHelpPage) {
-    EmulatedHost h(host());
-    CliResult r = h.runAsTyped({"flash"});
-    EXPECT_EQ(r.out, helpPage());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(wire(r.commands), "");
-}
+TEST(FlashCommandWord, AloneShowsTheHelpPage) { clitest::expectWordAlone(host(), "flash", helpPage(), wire); }
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, FlashCommandRefusal,
     ::testing::Values(
-        RefusalRow{"Help", {"-o", "hba", "-h"}, helpPage(), "", 0},
-        RefusalRow{"HbaWithId", {"-o", "hba", "-i", "0", "-f", "img.bin", "-c", "1", "-s", "1"},
-                   "'-o hba' does not support '-i' action\n", "", 1},
-        RefusalRow{"PdWithoutId", {"-o", "pd", "-f", "img.bin", "-c", "1", "-s", "1"},
-                   "flash: option -i is required\n", "", 1},
-        RefusalRow{"PdWithoutFileOrId", {"-o", "pd", "-c", "1", "-s", "1"},
-                   "flash: option -f is required\nflash: option -i is required\n", "", 1},
-        RefusalRow{"NoFile", {"-o", "hba", "-c", "0", "-s", "1"}, "flash: option -f is required\n", "", 1},
-        RefusalRow{"NoSlotNorAction", {"-o", "hba", "-f", "img.bin"},
-                   "flash: option -c is required\nflash: option -s is required\n", "", 1},
-        RefusalRow{"SlotTooHigh", {"-o", "hba", "-f", "img.bin", "-s", "9"},
-                   "-s : invalid firmware slot '9'.\n", "", 1},
-        RefusalRow{"ActionTooHigh", {"-o", "hba", "-f", "img.bin", "-c", "8", "-s", "1"},
-                   "-c : invalid commit action '8'.\n", "", 1},
-        RefusalRow{"BootPartitionTooHigh", {"-o", "pd", "-b", "2"}, "-b : invalid boot partition id '2'.\n", "", 1},
-        RefusalRow{"LongSlotWithoutValue", {"-o", "hba", "-f", "img.bin", "--fs", "1"},
-                   "-s : invalid firmware slot ''.\n", "", 1},
-        RefusalRow{"IdNotANumber", {"-o", "pd", "-i", "x1"}, "-i : invalid id 'x1'.\n", "", 1},
-        RefusalRow{"IdTooLarge", {"-o", "pd", "-i", "65536", "-f", "img.bin", "-c", "1", "-s", "1"},
-                   "-i : invalid id '65536'.\n", "", 1},
-        RefusalRow{"BadType", {"-t", "full"}, "-t : invalid type 'full'\n", "", 1},
-        RefusalRow{"BadObject", {"-o", "vd"}, "-o : invalid object 'vd'\n", "", 1},
-        RefusalRow{"BadQuery", {"-o", "hba", "-q", "slots"}, "-q : invalid query 'slots'\n", "", 1},
-        RefusalRow{"FileTwice", {"-o", "hba", "-f", "a", "-f", "b", "-c", "1", "-s", "1"},
-                   "Duplicated option specified.\n", "", 1},
-        RefusalRow{"RepeatBeforeBadValue", {"-c", "1", "-c", "1", "-s", "9"}, "-s : invalid firmware slot '9'.\n"
-                   "Duplicated option specified.\n", "", 1},
-        RefusalRow{"RawWithAction", {"-o", "hba", "-t", "raw", "-f", "raw.bin", "-c", "1"},
-                   "'-t raw' does not support '-c' action\n", "", 1},
-        RefusalRow{"RawWithSlot", {"-o", "hba", "-t", "raw", "-f", "raw.bin", "-s", "1"},
-                   "'-t raw' does not support '-s' action\n", "", 1},
-        RefusalRow{"QueryWithoutObject", {"-q", "firmware"}, "flash: option -o is required\n",
-                   "Unknown slot information request.\n", 0},
-        RefusalRow{"QueryHbaWithId", {"-o", "hba", "-i", "0", "-q", "firmware"}, "illegal option 'i'\n", "", 1},
-        RefusalRow{"UnknownOption", {"-o", "hba", "-z"}, "", "", 1}),
-    [](const ::testing::TestParamInfo<RefusalRow> &info) { return std::string(info.param.name); });
+        CommandCase{"Help", "", {"-o", "hba", "-h"}, helpPage(), "", 0, ""},
+        CommandCase{"HbaWithId", "", {"-o", "hba", "-i", "0", "-f", "img.bin", "-c", "1", "-s", "1"},
+                    "'-o hba' does not support '-i' action\n", "", 1, ""},
+        CommandCase{"PdWithoutId", "", {"-o", "pd", "-f", "img.bin", "-c", "1", "-s", "1"},
+                    "flash: option -i is required\n", "", 1, ""},
+        CommandCase{"PdWithoutFileOrId", "", {"-o", "pd", "-c", "1", "-s", "1"},
+                    "flash: option -f is required\nflash: option -i is required\n", "", 1, ""},
+        CommandCase{"NoFile", "", {"-o", "hba", "-c", "0", "-s", "1"}, "flash: option -f is required\n", "", 1, ""},
+        CommandCase{"NoSlotNorAction", "", {"-o", "hba", "-f", "img.bin"},
+                    "flash: option -c is required\nflash: option -s is required\n", "", 1, ""},
+        CommandCase{"SlotTooHigh", "", {"-o", "hba", "-f", "img.bin", "-s", "9"},
+                    "-s : invalid firmware slot '9'.\n", "", 1, ""},
+        CommandCase{"ActionTooHigh", "", {"-o", "hba", "-f", "img.bin", "-c", "8", "-s", "1"},
+                    "-c : invalid commit action '8'.\n", "", 1, ""},
+        CommandCase{"BootPartitionTooHigh", "", {"-o", "pd", "-b", "2"}, "-b : invalid boot partition id '2'.\n", "", 1, ""},
+        CommandCase{"LongSlotWithoutValue", "", {"-o", "hba", "-f", "img.bin", "--fs", "1"},
+                    "-s : invalid firmware slot ''.\n", "", 1, ""},
+        CommandCase{"IdNotANumber", "", {"-o", "pd", "-i", "x1"}, "-i : invalid id 'x1'.\n", "", 1, ""},
+        CommandCase{"IdTooLarge", "", {"-o", "pd", "-i", "65536", "-f", "img.bin", "-c", "1", "-s", "1"},
+                    "-i : invalid id '65536'.\n", "", 1, ""},
+        CommandCase{"BadType", "", {"-t", "full"}, "-t : invalid type 'full'\n", "", 1, ""},
+        CommandCase{"BadObject", "", {"-o", "vd"}, "-o : invalid object 'vd'\n", "", 1, ""},
+        CommandCase{"BadQuery", "", {"-o", "hba", "-q", "slots"}, "-q : invalid query 'slots'\n", "", 1, ""},
+        CommandCase{"FileTwice", "", {"-o", "hba", "-f", "a", "-f", "b", "-c", "1", "-s", "1"},
+                    "Duplicated option specified.\n", "", 1, ""},
+        CommandCase{"RepeatBeforeBadValue", "", {"-c", "1", "-c", "1", "-s", "9"}, "-s : invalid firmware slot '9'.\n"
+                    "Duplicated option specified.\n", "", 1, ""},
+        CommandCase{"RawWithAction", "", {"-o", "hba", "-t", "raw", "-f", "raw.bin", "-c", "1"},
+                    "'-t raw' does not support '-c' action\n", "", 1, ""},
+        CommandCase{"RawWithSlot", "", {"-o", "hba", "-t", "raw", "-f", "raw.bin", "-s", "1"},
+                    "'-t raw' does not support '-s' action\n", "", 1, ""},
+        CommandCase{"QueryWithoutObject", "", {"-q", "firmware"}, "flash: option -o is required\n",
+                    "Unknown slot information request.\n", 0, ""},
+        CommandCase{"QueryHbaWithId", "", {"-o", "hba", "-i", "0", "-q", "firmware"}, "illegal option 'i'\n", "", 1, ""},
+        CommandCase{"UnknownOption", "", {"-o", "hba", "-z"}, "", "", 1, ""}),
+    clitest::caseName);
 
 }  // namespace

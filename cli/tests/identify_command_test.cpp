@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "commands.h"
-#include "emulated_cli.h"
+#include "command_case.h"
 
 namespace {
 
 using clitest::CliResult;
+using clitest::CommandCase;
 using clitest::EmulatedHost;
+using clitest::hexWord;
 using clitest::row;
 using qtzemu::testing::LoggedCommand;
 
@@ -26,16 +28,10 @@ const char kHost[] = R"({"adapters": [{
     {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 2097152, "eui64": "00A0F10000C0B401", "nmic": 1}
   ]}]})";
 
-std::string hex(uint32_t v) {
-    char text[16];
-    snprintf(text, sizeof(text), "%x", v);
-    return text;
-}
-
 std::string wire(const std::vector<LoggedCommand> &log) {
     std::string text;
     for (const LoggedCommand &c : log)
-        text += hex(c.opc) + " nsid=" + hex(c.nsid) + " " + hex(c.cdw[10]) + " " + hex(c.cdw[11]) +
+        text += hexWord(c.opc) + " nsid=" + hexWord(c.nsid) + " " + hexWord(c.cdw[10]) + " " + hexWord(c.cdw[11]) +
                 " len=" + std::to_string(c.len) + "\n";
     return text;
 }
@@ -99,69 +95,45 @@ TEST(IdentifyCommand, RawDataAfterTheView) {
     EXPECT_EQ(wire(r.commands), "6 nsid=0 1 0 len=4096\n");
 }
 
-struct IdentifyRow {
-    const char *name;
-    std::vector<std::string> words;
-    std::string stream;  // with prefix: stream begins so
-    bool prefix;
-    std::string out;
-    int status;
-    std::string wire;
-};
+class IdentifyCommandRow : public ::testing::TestWithParam<CommandCase> {};
 
-void PrintTo(const IdentifyRow &r, std::ostream *os) { *os << r.name; }
+TEST_P(IdentifyCommandRow, StreamStatusAndWire) { clitest::expectCase(kHost, "identify", GetParam(), wire); }
 
-class IdentifyCommandRow : public ::testing::TestWithParam<IdentifyRow> {};
+std::string helpPage() { return clitest::helpPageOf(identify_sh, identify_help); }
 
-TEST_P(IdentifyCommandRow, StreamStatusAndWire) {
-    const IdentifyRow &row = GetParam();
-    EmulatedHost h(kHost);
-    std::vector<std::string> w = {"identify"};
-    w.insert(w.end(), row.words.begin(), row.words.end());
-    CliResult r = h.run(w);
-    if (row.prefix)
-        EXPECT_EQ(r.stream.substr(0, row.stream.size()), row.stream);
-    else
-        EXPECT_EQ(r.stream, row.stream);
-    EXPECT_EQ(r.out, row.out);
-    EXPECT_EQ(r.status, row.status);
-    EXPECT_EQ(wire(r.commands), row.wire);
-}
-
-std::string helpPage() { return std::string("Description") + identify_sh + identify_help; }
+const char kReadNamespace1[] = "6 nsid=1 0 0 len=4096\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, IdentifyCommandRow,
     ::testing::Values(
-        IdentifyRow{"Namespace", {"-c", "0", "-n", "1"}, kNamespaceView, false, "", 0, "6 nsid=1 0 0 len=4096\n"},
-        IdentifyRow{"NamespaceLongOption", {"--cns=0x0", "--namepsace=1"}, kNamespaceView, false, "", 0,
-                    "6 nsid=1 0 0 len=4096\n"},
-        IdentifyRow{"NamespaceWithRawData", {"-c", "0", "-n", "1", "-r", "x"}, kNamespaceView + "[RAW Data]\n", true,
-                    "\n", 0, "6 nsid=1 0 0 len=4096\n"},
+        CommandCase{"Namespace", "", {"-c", "0", "-n", "1"}, kNamespaceView, "", 0, kReadNamespace1},
+        CommandCase{"NamespaceLongOption", "", {"--cns=0x0", "--namepsace=1"}, kNamespaceView, "", 0, kReadNamespace1},
+        CommandCase{"NamespaceWithRawData", "", {"-c", "0", "-n", "1", "-r", "x"}, kNamespaceView + "[RAW Data]\n",
+                    "\n", 0, kReadNamespace1, true},
         // Another CNS is a raw dump only, with or without --rawdata.
-        IdentifyRow{"ActiveListIsDumped", {"-c", "2", "--rawdata"}, "[RAW Data]\n", true, "", 0,
-                    "6 nsid=0 2 0 len=4096\n"},
+        CommandCase{"ActiveListIsDumped", "", {"-c", "2", "--rawdata"}, "[RAW Data]\n", "", 0,
+                    "6 nsid=0 2 0 len=4096\n", true},
         // The controller identifier is checked, not sent.
-        IdentifyRow{"ControllerIdNotSent", {"-c", "1", "--cntid=3"}, "\nNVME identify Information :\n\n", true, "",
-                    0, "6 nsid=0 1 0 len=4096\n"},
-        IdentifyRow{"NoOptionsIsNamespaceZero", {}, "get identify info failed.\n", false,
+        CommandCase{"ControllerIdNotSent", "", {"-c", "1", "--cntid=3"}, "\nNVME identify Information :\n\n", "", 0,
+                    "6 nsid=0 1 0 len=4096\n", true},
+        CommandCase{"NoOptionsIsNamespaceZero", "", {}, "get identify info failed.\n",
                     "Invalid Namespace or Format (Status Code: 0xb)\n", 11, "6 nsid=0 0 0 len=4096\n"},
         // Refusals: nothing is sent.
-        IdentifyRow{"NamespaceStructureNeedsId", {"-c", "0"}, "identify: option -n is required\n", false, "", 0, ""},
-        IdentifyRow{"CnsWiderThanAByte", {"-c", "0x100"},
-                    "-c : invalid controller or namepsace structure '0x100'\n", false, "", 0, ""},
-        IdentifyRow{"CnsNotANumber", {"-c", "one"}, "-c : invalid controller or namepsace structure 'one'\n", false,
-                    "", 0, ""},
-        IdentifyRow{"CnsTwice", {"-c", "1", "-c", "1"}, "Duplicated option specified.\n", false, "", 1, ""},
-        IdentifyRow{"RawDataTwice", {"-c", "1", "--rawdata", "--rawdata"}, "Duplicated option specified.\n", false,
-                    "", 1, ""},
-        IdentifyRow{"ControllerIdWithoutValue", {"-c", "1", "--cntid", "3"}, "-i : invalid controller identifier ''\n",
-                    false, "", 0, ""},
-        IdentifyRow{"ControllerIdTooLarge", {"-c", "1", "-i", "0x10000"},
-                    "-i : invalid controller identifier '0x10000'\n", false, "", 0, ""},
-        IdentifyRow{"NamespaceIdBadHex", {"-c", "0", "-n", "0x1g"}, "-n : invalid namepsace id '0x1g'\n", false, "",
-                    0, ""},
-        IdentifyRow{"Help", {"-c", "1", "-h"}, helpPage(), false, "", 0, ""}),
-    [](const ::testing::TestParamInfo<IdentifyRow> &info) { return std::string(info.param.name); });
+        CommandCase{"NamespaceStructureNeedsId", "", {"-c", "0"}, "identify: option -n is required\n", "", 0, ""},
+        CommandCase{"CnsWiderThanAByte", "", {"-c", "0x100"},
+                    "-c : invalid controller or namepsace structure '0x100'\n", "", 0, ""},
+        CommandCase{"CnsNotANumber", "", {"-c", "one"}, "-c : invalid controller or namepsace structure 'one'\n", "", 0,
+                    ""},
+        CommandCase{"CnsTwice", "", {"-c", "1", "-c", "1"}, "Duplicated option specified.\n", "", 1, ""},
+        CommandCase{"RawDataTwice", "", {"-c", "1", "--rawdata", "--rawdata"}, "Duplicated option specified.\n", "", 1,
+                    ""},
+        CommandCase{"ControllerIdWithoutValue", "", {"-c", "1", "--cntid", "3"},
+                    "-i : invalid controller identifier ''\n", "", 0, ""},
+        CommandCase{"ControllerIdTooLarge", "", {"-c", "1", "-i", "0x10000"},
+                    "-i : invalid controller identifier '0x10000'\n", "", 0, ""},
+        CommandCase{"NamespaceIdBadHex", "", {"-c", "0", "-n", "0x1g"}, "-n : invalid namepsace id '0x1g'\n", "", 0,
+                    ""},
+        CommandCase{"Help", "", {"-c", "1", "-h"}, helpPage(), "", 0, ""}),
+    clitest::caseName);
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "commands.h"
-#include "emulated_cli.h"
+#include "command_case.h"
 
 namespace {
 
 using clitest::CliResult;
+using clitest::CommandCase;
 using clitest::EmulatedHost;
+using clitest::hexWord;
 using qtzemu::testing::LoggedCommand;
 
 std::string host(const std::string &faults = "") {
@@ -30,18 +32,12 @@ std::string host(const std::string &faults = "") {
            faults + "]}]}";
 }
 
-std::string hex(uint32_t v) {
-    char text[16];
-    snprintf(text, sizeof(text), "%x", v);
-    return text;
-}
-
 // opcode, CDW1, CDW2, CDW10 to CDW15, direction and length.
 std::string wire(const std::vector<LoggedCommand> &log) {
     std::string text;
     for (const LoggedCommand &c : log) {
-        text += hex(c.opc) + " " + hex(c.nsid) + " " + hex(c.cdw2);
-        for (int i = 10; i <= 15; ++i) text += " " + hex(c.cdw[i]);
+        text += hexWord(c.opc) + " " + hexWord(c.nsid) + " " + hexWord(c.cdw2);
+        for (int i = 10; i <= 15; ++i) text += " " + hexWord(c.cdw[i]);
         text += " dir=" + std::to_string(c.dir) + " len=" + std::to_string(c.len) + "\n";
     }
     return text;
@@ -164,29 +160,11 @@ TEST_F(PassthruCommand, WriteAndNoneAreRefusedAfterTheRecordIsShown) {
     EXPECT_EQ(wire(r.commands), "");
 }
 
-struct RefusalRow {
-    const char *name;
-    std::vector<std::string> words;
-    std::string stream;
-    int status;
-};
+class PassthruRefusal : public ::testing::TestWithParam<CommandCase> {};
 
-void PrintTo(const RefusalRow &row, std::ostream *os) { *os << row.name; }
+TEST_P(PassthruRefusal, SendsNothing) { clitest::expectCase(host(), "passthru", GetParam(), wire); }
 
-class PassthruRefusal : public ::testing::TestWithParam<RefusalRow> {};
-
-TEST_P(PassthruRefusal, SendsNothing) {
-    const RefusalRow &row = GetParam();
-    EmulatedHost h(host());
-    std::vector<std::string> w = {"passthru"};
-    w.insert(w.end(), row.words.begin(), row.words.end());
-    CliResult r = h.run(w);
-    EXPECT_EQ(r.stream, row.stream);
-    EXPECT_EQ(r.status, row.status);
-    EXPECT_EQ(wire(r.commands), "");
-}
-
-std::string helpPage() { return std::string("Description") + passthru_sh + passthru_help; }
+std::string helpPage() { return clitest::helpPageOf(passthru_sh, passthru_help); }
 
 const std::vector<std::string> kRead = {"-i", "0", "-o", "6", "-r", "read"};
 
@@ -200,44 +178,38 @@ INSTANTIATE_TEST_SUITE_P(
     Values, PassthruRefusal,
     ::testing::Values(
         // The transfer length travels in 16 bits: a longer one is refused.
-        RefusalRow{"DataLengthTooLarge", readWith({"-d", "65536"}),
-                   "-d: data length id should be a decimal or hexadecimal\n", 0},
-        RefusalRow{"MetadataLengthTooLarge", readWith({"-m", "0x11170"}),
-                   "-m: Metadata length id should be a decimal or hexadecimal\n", 0},
-        RefusalRow{"OpcodeWiderThanAByte", {"-i", "0", "-o", "0x100", "-r", "read"},
-                   "-o: OPCode should be a decimal or hexadecimal\n", 0},
-        RefusalRow{"HexWithoutDigits", {"-i", "0", "-o", "0x", "-r", "read"},
-                   "-o: OPCode should be a decimal or hexadecimal\n", 0},
-        RefusalRow{"FuseTooLarge", readWith({"-f", "4"}), "-f: FUSE should be a decimal or hexadecimal\n", 0},
-        RefusalRow{"PsdtNotANumber", readWith({"-p", "x"}), "-p: PSDT should be a decimal or hexadecimal\n", 0},
-        RefusalRow{"NamespaceTooLarge", readWith({"-n", "0x100000000"}),
-                   "-n: Backend Namespace ID should be a decimal or hexadecimal\n", 0},
-        RefusalRow{"Cdw12NotANumber", readWith({"--cdw12=1x"}), "--cdw12: CDW12 should be a decimal or hexadecimal\n",
-                   0},
-        RefusalRow{"IdNotANumber", {"-i", "0x1", "-o", "6", "-r", "read"},
-                   "-i: SSD backend RC/Slot ID should be a number\n", 0},
-        RefusalRow{"IdTooLarge", {"-i", "65536", "-o", "6", "-r", "read"},
-                   "-i : invalid SSD backend RC/Slot ID '65536'.\n", 0},
-        RefusalRow{"BadRequest", {"-i", "0", "-o", "6", "-r", "rw"}, "-r : invalid request 'rw'\n", 0},
-        RefusalRow{"BadAction", readWith({"-t", "io"}), "-t : invalid action 'io'\n", 0},
-        RefusalRow{"NoId", {"-o", "6", "-r", "read"}, "passthru: option -i is required\n", 0},
-        RefusalRow{"NoRequest", {"-i", "0", "-o", "6"}, "passthru: option -r is required\n", 0},
-        RefusalRow{"NoOpcode", {"-i", "0", "-r", "read"}, "passthru: option -o is required\n", 0},
-        RefusalRow{"Repeated", readWith({"-n", "1", "-n", "2"}), "Duplicated option specified.\n", 0},
-        RefusalRow{"OutputFileThatDoesNotOpen", readWith({"--outputfile", "/nonexistent/dir/out.bin"}),
-                   "File is not exist.\n", 1},
-        RefusalRow{"InputFileMissing", readWith({"--inputfile", "/nonexistent/in.bin"}), "File is not exist.\n", 1},
-        RefusalRow{"OutputFileNameTooLong", readWith({"--outputfile", std::string(1024, 'o')}), "File is not exist.\n",
-                   1},
-        RefusalRow{"Help", readWith({"-h"}), helpPage(), 0}),
-    [](const ::testing::TestParamInfo<RefusalRow> &info) { return std::string(info.param.name); });
+        CommandCase{"DataLengthTooLarge", "", readWith({"-d", "65536"}),
+                    "-d: data length id should be a decimal or hexadecimal\n", "", 0, ""},
+        CommandCase{"MetadataLengthTooLarge", "", readWith({"-m", "0x11170"}),
+                    "-m: Metadata length id should be a decimal or hexadecimal\n", "", 0, ""},
+        CommandCase{"OpcodeWiderThanAByte", "", {"-i", "0", "-o", "0x100", "-r", "read"},
+                    "-o: OPCode should be a decimal or hexadecimal\n", "", 0, ""},
+        CommandCase{"HexWithoutDigits", "", {"-i", "0", "-o", "0x", "-r", "read"},
+                    "-o: OPCode should be a decimal or hexadecimal\n", "", 0, ""},
+        CommandCase{"FuseTooLarge", "", readWith({"-f", "4"}), "-f: FUSE should be a decimal or hexadecimal\n", "", 0, ""},
+        CommandCase{"PsdtNotANumber", "", readWith({"-p", "x"}), "-p: PSDT should be a decimal or hexadecimal\n", "", 0, ""},
+        CommandCase{"NamespaceTooLarge", "", readWith({"-n", "0x100000000"}),
+                    "-n: Backend Namespace ID should be a decimal or hexadecimal\n", "", 0, ""},
+        CommandCase{"Cdw12NotANumber", "", readWith({"--cdw12=1x"}),
+                    "--cdw12: CDW12 should be a decimal or hexadecimal\n", "", 0, ""},
+        CommandCase{"IdNotANumber", "", {"-i", "0x1", "-o", "6", "-r", "read"},
+                    "-i: SSD backend RC/Slot ID should be a number\n", "", 0, ""},
+        CommandCase{"IdTooLarge", "", {"-i", "65536", "-o", "6", "-r", "read"},
+                    "-i : invalid SSD backend RC/Slot ID '65536'.\n", "", 0, ""},
+        CommandCase{"BadRequest", "", {"-i", "0", "-o", "6", "-r", "rw"}, "-r : invalid request 'rw'\n", "", 0, ""},
+        CommandCase{"BadAction", "", readWith({"-t", "io"}), "-t : invalid action 'io'\n", "", 0, ""},
+        CommandCase{"NoId", "", {"-o", "6", "-r", "read"}, "passthru: option -i is required\n", "", 0, ""},
+        CommandCase{"NoRequest", "", {"-i", "0", "-o", "6"}, "passthru: option -r is required\n", "", 0, ""},
+        CommandCase{"NoOpcode", "", {"-i", "0", "-r", "read"}, "passthru: option -o is required\n", "", 0, ""},
+        CommandCase{"Repeated", "", readWith({"-n", "1", "-n", "2"}), "Duplicated option specified.\n", "", 0, ""},
+        CommandCase{"OutputFileThatDoesNotOpen", "", readWith({"--outputfile", "/nonexistent/dir/out.bin"}),
+                    "File is not exist.\n", "", 1, ""},
+        CommandCase{"InputFileMissing", "", readWith({"--inputfile", "/nonexistent/in.bin"}), "File is not exist.\n", "", 1, ""},
+        CommandCase{"OutputFileNameTooLong", "", readWith({"--outputfile", std::string(1024, 'o')}),
+                    "File is not exist.\n", "", 1, ""},
+        CommandCase{"Help", "", readWith({"-h"}), helpPage(), "", 0, ""}),
+    clitest::caseName);
 
-TEST(PassthruCommandWord, AloneShowsTheHelpPage) {
-    EmulatedHost h(host());
-    CliResult r = h.runAsTyped({"passthru"});
-    EXPECT_EQ(r.out, helpPage());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(wire(r.commands), "");
-}
+TEST(PassthruCommandWord, AloneShowsTheHelpPage) { clitest::expectWordAlone(host(), "passthru", helpPage(), wire); }
 
 }  // namespace

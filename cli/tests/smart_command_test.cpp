@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "commands.h"
-#include "emulated_cli.h"
+#include "command_case.h"
 
 namespace {
 
 using clitest::CliResult;
+using clitest::CommandCase;
 using clitest::EmulatedHost;
+using clitest::hexWord;
 using qtzemu::testing::LoggedCommand;
 
 std::string host(const std::string &faults = "") {
@@ -84,52 +86,24 @@ std::string counterLines(const std::vector<const char *> &v) {
     return text;
 }
 
-std::string hex(uint32_t v) {
-    char text[16];
-    snprintf(text, sizeof(text), "%x", v);
-    return text;
-}
-
 std::string wire(const std::vector<LoggedCommand> &log) {
     std::string text;
     for (const LoggedCommand &c : log)
-        text += hex(c.opc) + " " + hex(c.nsid) + " " + hex(c.cdw[10]) + " " + hex(c.cdw[12]) + " " + hex(c.cdw[14]) +
-                " " + hex(c.cdw[15]) + " dir=" + std::to_string(c.dir) + " len=" + std::to_string(c.len) + "\n";
+        text += hexWord(c.opc) + " " + hexWord(c.nsid) + " " + hexWord(c.cdw[10]) + " " + hexWord(c.cdw[12]) + " " + hexWord(c.cdw[14]) +
+                " " + hexWord(c.cdw[15]) + " dir=" + std::to_string(c.dir) + " len=" + std::to_string(c.len) + "\n";
     return text;
 }
 
-struct SmartRow {
-    const char *name;
-    std::string faults;
-    std::vector<std::string> words;
-    std::string stream;
-    std::string out;
-    int status;
-    std::string wire;
-};
+class SmartCommand : public ::testing::TestWithParam<CommandCase> {};
 
-void PrintTo(const SmartRow &row, std::ostream *os) { *os << row.name; }
-
-class SmartCommand : public ::testing::TestWithParam<SmartRow> {};
-
-TEST_P(SmartCommand, StreamStatusAndWire) {
-    const SmartRow &row = GetParam();
-    EmulatedHost h(host(row.faults));
-    std::vector<std::string> words = {"smart"};
-    words.insert(words.end(), row.words.begin(), row.words.end());
-    CliResult r = h.run(words);
-    EXPECT_EQ(r.stream, row.stream);
-    EXPECT_EQ(r.out, row.out);
-    EXPECT_EQ(r.status, row.status);
-    EXPECT_EQ(wire(r.commands), row.wire);
-}
+TEST_P(SmartCommand, StreamStatusAndWire) { clitest::expectCase(host(GetParam().faults), "smart", GetParam(), wire); }
 
 const char kControllerRead[] = "2 ffffffff 7f0002 0 0 0 dir=1 len=512\n";
 const char kBackend1Read[] = "c2 1 7f0002 0 2 ffffffff dir=1 len=512\n";
 
-std::string helpPage() { return std::string("Description") + smart_sh + smart_help; }
+std::string helpPage() { return clitest::helpPageOf(smart_sh, smart_help); }
 
-std::vector<SmartRow> smartRows() {
+std::vector<CommandCase> smartRows() {
     return {
         {"Controller", "", {"-o", "hba"}, kHeader + shortLines("0x02", "27 Celsius", "97%", "10%", "4%") + "\n", "", 0,
          kControllerRead},
@@ -179,16 +153,9 @@ std::vector<SmartRow> smartRows() {
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SmartCommand, ::testing::ValuesIn(smartRows()),
-                         [](const ::testing::TestParamInfo<SmartRow> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, SmartCommand, ::testing::ValuesIn(smartRows()), clitest::caseName);
 
-TEST(SmartCommandWord, AloneShowsTheHelpPage) {
-    EmulatedHost h(host());
-    CliResult r = h.runAsTyped({"smart"});
-    EXPECT_EQ(r.out, helpPage());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(wire(r.commands), "");
-}
+TEST(SmartCommandWord, AloneShowsTheHelpPage) { clitest::expectWordAlone(host(), "smart", helpPage(), wire); }
 
 TEST(SmartCommandWord, NamespaceDebugTraces) {
     EmulatedHost h(host());
