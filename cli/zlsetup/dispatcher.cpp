@@ -2,12 +2,12 @@
 
 #include "zlsetup.h"
 
-namespace {
-
 bool namesVidFilter(const char *word)
 {
     return strstr(word, "--vid=0x") != NULL || strstr(word, "--VID=0x") != NULL;
 }
+
+namespace {
 
 int runRow(PCommand_Info row, int argc, char *argv[])
 {

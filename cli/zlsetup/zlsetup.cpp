@@ -21,6 +21,8 @@ void shutDown()
     stream = stdout;
 }
 
+/* The one refusal of an adapter number: the number as a signed 32-bit
+ * value, or the word as typed when the number does not fit 32 bits. */
 void refuseAdapter(FILE *out, const char *word, _QTZ_U64 value)
 {
     if (value <= 0xFFFFFFFFu)
@@ -119,7 +121,7 @@ int cliMain(int argc, char *argv[])
 
     /* Vendor-id filter: the last word naming it wins. */
     for (int i = 1; i <= wordCount; i++) {
-        if (strstr(words[i], "--vid=0x") == NULL && strstr(words[i], "--VID=0x") == NULL) continue;
+        if (!namesVidFilter(words[i])) continue;
         *vidFilter = static_cast<QTZ_U16>(strtoul(strstr(words[i], "0x"), NULL, 16));
     }
     QTZ_U16 filter = *vidFilter;
@@ -131,8 +133,7 @@ int cliMain(int argc, char *argv[])
 
     if (gNumAdaptersFound > 0) {
         if (gSpecificAdapterFlag && adapterIndex >= gNumAdaptersFound) {
-            fprintf(stream, "Adapter ID %d is not exist\n",
-                    static_cast<int>(adapterIndex + g_oneBaseMode));
+            refuseAdapter(stream, NULL, adapterIndex + g_oneBaseMode);
             shutDown();
             return 0;
         }

@@ -20,6 +20,9 @@ QTZ_U16 hiddenCmdTableV1Size(void);
  * for a word naming the vendor-id filter. */
 int cmdDispatcher(int argc, char *argv[]);
 
+/* 1 when a word names the vendor-id filter ("--vid=0x" or "--VID=0x"). */
+bool namesVidFilter(const char *word);
+
 typedef enum { PARSE_OK = 0, PARSE_BAD_QUOTE = 1, PARSE_TOO_MANY_WORDS = 2 } ParseResult;
 
 /* Splits text in place into words: blanks and TABs separate them (each TAB
