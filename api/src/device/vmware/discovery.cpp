@@ -17,7 +17,8 @@
 
 namespace {
 
-const QTZ_U16 kIdentifySize = 4096;
+/* The Identify Controller data and a vendor reply block are both this long. */
+const QTZ_U16 kBlockSize = NVME_IDENTIFY_SIZE;
 const size_t kNqnOffset = 768;
 const size_t kNqnShown = 60;
 const size_t kNqnTailByte = 828;
@@ -29,14 +30,6 @@ const size_t kInfoFunction = 8 + 156;
 const size_t kInfoDevice = 8 + 157;
 const size_t kInfoBus = 8 + 158;
 
-QTZ_U32 identifyController(PDevice device, QTZ_U8 *data)
-{
-    memset(data, 0, kIdentifySize);
-    QTZ_U32 cns = 1;
-    return device->sendCommand(device, nvme_admin_identify, 0, &cns, 1, nullptr, 0, data,
-                               kIdentifySize);
-}
-
 QTZ_U32 readAdapterInfo(PDevice device, QTZ_U8 *data)
 {
     qtz_admin_command_format cmd;
@@ -44,8 +37,8 @@ QTZ_U32 readAdapterInfo(PDevice device, QTZ_U8 *data)
     cmd.CDW[0] = nvme_admin_vendor_op;
     cmd.CDW[12] = QTZ_VendorCDW12(QTZ_NVME_CLASS_ADAPTER, VendorOp_GetAdapterInfo, 0);
     cmd.cdw_flag = 0x1001;
-    memset(data, 0, kIdentifySize);
-    return device->sendPassthruAdmin(device, &cmd, nullptr, 0, data, kIdentifySize);
+    memset(data, 0, kBlockSize);
+    return device->sendPassthruAdmin(device, &cmd, nullptr, 0, data, kBlockSize);
 }
 
 /* Makes the registry entry of an accepted controller; false when memory
@@ -101,14 +94,14 @@ int bdfLine(const char *line, void *context)
 
 QTZ_U8 DeviceManagement_DeviceID(PDevice device)
 {
-    QTZ_U8 data[kIdentifySize];
+    QTZ_U8 data[kBlockSize];
     return readAdapterInfo(device, data) == 0 && QTZ_GetLE16(data + kInfoDid) == QTZ_CHIP_PCI_DID;
 }
 
 QTZ_U8 DeviceManagement_identify(PDevice device)
 {
-    QTZ_U8 data[kIdentifySize];
-    if (identifyController(device, data) != 0)
+    QTZ_U8 data[kBlockSize];
+    if (NVMEDevice_identifyController(device, data) != 0)
         return 0;
     QTZ_U16 vid = QTZ_GetLE16(data);
     if (gVIDFormCLI != 0)
@@ -118,7 +111,7 @@ QTZ_U8 DeviceManagement_identify(PDevice device)
 
 QTZ_U32 GetBDFfromSimpleAdapterInfo(PDevice device, char *text)
 {
-    QTZ_U8 data[kIdentifySize];
+    QTZ_U8 data[kBlockSize];
     QTZ_U32 status = readAdapterInfo(device, data);
     if (status == 0) {
         unsigned f = data[kInfoFunction], d = data[kInfoDevice], b = data[kInfoBus];
@@ -132,8 +125,8 @@ QTZ_U32 GetBDFfromSimpleAdapterInfo(PDevice device, char *text)
 
 QTZ_U32 get_identify_subnqn(PDevice device, char *text)
 {
-    QTZ_U8 data[kIdentifySize];
-    QTZ_U32 status = identifyController(device, data);
+    QTZ_U8 data[kBlockSize];
+    QTZ_U32 status = NVMEDevice_identifyController(device, data);
     if (status == 0) {
         memset(text, 0, kNqnTextEnd);
         for (size_t i = 0; i < kNqnShown; i++) {

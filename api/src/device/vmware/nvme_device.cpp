@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "function/log/common/qtz_log.h"
+#include "qtz_api.h"
 
 nvme_adapter_list adapterList;
 
@@ -33,7 +34,7 @@ QTZ_U32 runAdmin(PNVMEDevice nvme, usr_io *uio, bool reportMissing)
                   stdout);
             fflush(stdout);
         }
-        return NVME_DEVICE_NO_HANDLE;
+        return QTZ_STATUS_NO_HANDLE;
     }
     int rc = Nvme_AdminPassthru(handle, uio);
     Nvme_Close(handle);
@@ -71,6 +72,14 @@ void QTZ_MakeLockName(char name[QTZ_LOCK_NAME_SIZE], QTZ_U16 index)
     name[4] = (char)(QTZ_U8)('0' + (index >> 8));
     name[5] = (char)(QTZ_U8)('0' + (index & 0xFF));
     name[6] = '\0';
+}
+
+QTZ_U32 NVMEDevice_identifyController(PDevice device, void *data)
+{
+    memset(data, 0, NVME_IDENTIFY_SIZE);
+    QTZ_U32 cns = 1;
+    return device->sendCommand(device, nvme_admin_identify, 0, &cns, 1, nullptr, 0, data,
+                               NVME_IDENTIFY_SIZE);
 }
 
 PDevice CreateNVMEDeviceInstance(const char *name, QTZ_U16 index)

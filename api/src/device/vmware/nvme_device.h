@@ -13,8 +13,6 @@
 /* Time-outs of one admin command. */
 #define NVME_DEVICE_TIMEOUT_US 100000000ull
 #define NVME_DEVICE_COMMIT_TIMEOUT_US 200000000ull
-/* The status word when the adapter's handle does not open (-22). */
-#define NVME_DEVICE_NO_HANDLE 0xFFFFFFEAu
 /* CDW10 to CDW15. */
 #define NVME_DEVICE_MAX_CDWS 6
 
@@ -29,6 +27,12 @@ typedef struct NVMEDevice {
 extern nvme_adapter_list adapterList;
 
 void QTZ_MakeLockName(char name[QTZ_LOCK_NAME_SIZE], QTZ_U16 index);
+
+/* Bytes of the Identify Controller data. */
+#define NVME_IDENTIFY_SIZE 4096
+/* Identify Controller (CNS 1, namespace 0) through the device's sendCommand
+ * into `data`, NVME_IDENTIFY_SIZE bytes cleared first; the status word. */
+QTZ_U32 NVMEDevice_identifyController(PDevice device, void *data);
 
 PDevice CreateNVMEDeviceInstance(const char *name, QTZ_U16 index);
 PDevice CreateSimpleNVMEDeviceInstance(int fd);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "device/vmware/nvme_device.h"
 #include "qtz_build_settings.h"
 
 NVMEDiskManagement g_NVMEDiskManagement;
@@ -22,12 +23,12 @@ PQTZSystemDisk CreateQTZSystemDiskInstance(PDevice device, const char *)
 
 QTZ_U8 QTZSystemDisk_id_ctrl(PQTZSystemDisk disk)
 {
-    memset(&disk->m_control_id, 0, sizeof(disk->m_control_id));
-    if (disk->m_dev == nullptr)
+    static_assert(sizeof(disk->m_control_id) == NVME_IDENTIFY_SIZE, "Identify Controller size");
+    if (disk->m_dev == nullptr) {
+        memset(&disk->m_control_id, 0, sizeof(disk->m_control_id));
         return 0;
-    QTZ_U32 cns = 1;
-    QTZ_U32 status = disk->m_dev->sendCommand(disk->m_dev, nvme_admin_identify, 0, &cns, 1, nullptr, 0,
-                                              &disk->m_control_id, sizeof(disk->m_control_id));
+    }
+    QTZ_U32 status = NVMEDevice_identifyController(disk->m_dev, &disk->m_control_id);
     return status == 0 && QTZ_GetLE16(&disk->m_control_id) == QTZ_MAKER_PCI_VID;
 }
 
