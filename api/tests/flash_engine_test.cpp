@@ -218,6 +218,17 @@ TEST_F(FlashEngine, OneBlockImage) {
     EXPECT_EQ(downloaded(host.log()), bytes_);
 }
 
+TEST_F(FlashEngine, SmallImageNeverPassesOneHundred) {
+    // Counting the whole 4096-byte segment would give 4096 * 98 / 100 + 1.
+    apitest::EmulatedHost host(kHost);
+    const std::string path = image(ImageSpec{100});
+    apitest::HostRun run = host.run([&] { return runJob(path, 1, 1, 0); });
+    EXPECT_EQ(run.result, "start=0 result=0x0 percentage=100 published=1,99,100");
+    std::vector<uint8_t> padded = bytes_;
+    padded.resize(4096, 0);
+    EXPECT_EQ(downloaded(host.log()), padded);
+}
+
 TEST_F(FlashEngine, EightMebibyteImage) {
     apitest::EmulatedHost host(kHost);
     const std::string path = image(ImageSpec{8u << 20});

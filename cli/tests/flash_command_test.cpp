@@ -398,6 +398,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"IdNotANumber", "", {"-o", "pd", "-i", "x1"}, "-i : invalid id 'x1'.\n", "", 1, ""},
         CommandCase{"IdTooLarge", "", {"-o", "pd", "-i", "65536", "-f", "img.bin", "-c", "1", "-s", "1"},
                     "-i : invalid id '65536'.\n", "", 1, ""},
+        CommandCase{"IdEmpty", "", {"-o", "pd", "-i", "", "-f", "img.bin", "-c", "1", "-s", "1"},
+                    "-i : invalid id ''.\n", "", 1, ""},
         CommandCase{"BadType", "", {"-t", "full"}, "-t : invalid type 'full'\n", "", 1, ""},
         CommandCase{"BadObject", "", {"-o", "vd"}, "-o : invalid object 'vd'\n", "", 1, ""},
         CommandCase{"BadQuery", "", {"-o", "hba", "-q", "slots"}, "-q : invalid query 'slots'\n", "", 1, ""},

@@ -317,7 +317,8 @@ int readOptions(OptionLoop &options, FlashOptions &o, bool &bad) {
             }
             break;
         case 'i':
-            if (!readId(value, QTZ_NUM_DEC, QTZ_BACKEND_ID_MAX, &o.backendId)) {
+            // The SSD whose firmware changes: an empty value names none.
+            if (!readId(value, QTZ_NUM_NONEMPTY, QTZ_BACKEND_ID_MAX, &o.backendId)) {
                 fprintf(stream, "-i : invalid id '%s'.\n", value);
                 bad = true;
                 return -1;
