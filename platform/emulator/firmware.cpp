@@ -88,6 +88,14 @@ void storeSlot(const FirmwareTarget &t, uint8_t slot, const Staging &s) {
 // at once, and the controller reports its revision from then on.
 void activate(const FirmwareTarget &t, uint8_t slot) {
     Firmware &fw = firmwareOf(t);
+    // The firmware that stops running stays in its slot.
+    const uint8_t running = fw.active_slot;
+    if (running >= 1 && running <= kFirmwareSlots && running != slot) {
+        if (fw.slots.size() < running) fw.slots.resize(running);
+        if (fw.slots[running - 1].revision.empty())
+            fw.slots[running - 1] =
+                FirmwareSlot{runningRevision(t), t.ssd != nullptr ? std::string() : t.ctrl.info.firmware_version};
+    }
     const std::string revision = slotRevision(t, slot);
     fw.active_slot = slot;
     fw.next_slot = 0;
