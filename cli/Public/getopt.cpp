@@ -174,8 +174,6 @@ int longOption(int argc, char **argv, const char *optstring, const struct option
 int parseInternal(int argc, char **argv, const char *optstring, const struct option *longopts,
                   int *longindex, bool long_only)
 {
-    bool print_errors = opterr != 0 && optstring[0] != ':';
-
     if (argc < 1) return -1;
     st.nextchar = NULL;
     optarg = NULL;
@@ -193,6 +191,9 @@ int parseInternal(int argc, char **argv, const char *optstring, const struct opt
     } else if (optstring[0] == '-' || optstring[0] == '+') {
         ++optstring;
     }
+    /* A ':' after the ordering character makes the parser quiet, as it makes
+     * a missing value answer ':'. */
+    bool print_errors = opterr != 0 && optstring[0] != ':';
 
     /* A new command restarted optind below the previous bounds. */
     if (st.last_nonopt > optind) st.last_nonopt = optind;

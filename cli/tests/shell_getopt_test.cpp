@@ -113,6 +113,7 @@ struct Row {
     std::vector<std::string> after;  // empty: the words stay as they were
     std::string err;
     Mode mode = LONG;
+    int opterr = 1;
 };
 
 const Row kRows[] = {
@@ -163,6 +164,9 @@ const Row kRows[] = {
     {"dash_alone_is_an_operand", {"cmd", "-", "-h"}, "h", kStd, {{'h'}, {-1}}, 2, {"cmd", "-h", "-"}, ""},
     {"return_in_order", {"cmd", "x", "-a"}, "-a", kStd, {{1, "x"}, {'a'}, {-1}}, 3, {}, ""},
     {"require_order_by_plus", {"cmd", "x", "-a"}, "+a", kStd, {{-1}}, 1, {}, ""},
+    {"quiet_after_ordering_character", {"cmd", "-x", "-i"}, "+:i:", kStd,
+     {{'?', kNone, 'x'}, {':', kNone, 'i'}, {-1}}, 3, {}, ""},
+    {"opterr_zero_is_quiet", {"cmd", "-x"}, "i:", kStd, {{'?', kNone, 'x'}, {-1}}, 2, {}, "", LONG, 0},
     {"long_flag_stored", {"cmd", "--quiet"}, "", kFlag, {{0}, {-1}}, 2, {}, ""},
     {"long_only_name", {"cmd", "-out", "x"}, "o", kStd, {{CLI_OPT_OUTPUT, "x"}, {-1}}, 3, {}, "", LONG_ONLY},
     {"long_only_falls_back_to_letter", {"cmd", "-i", "3"}, "i:", kStd, {{'i', "3"}, {-1}}, 3, {}, "",
@@ -191,7 +195,9 @@ TEST_P(GetoptRows, AnswersAndMessages)
 {
     const Row &row = GetParam();
     Words w(row.words);
+    opterr = row.opterr;
     Parsed p = parseAll(w, row.optstring, row.longopts, row.mode);
+    opterr = 1;
     EXPECT_EQ(p.calls, row.calls);
     EXPECT_EQ(p.endOptind, row.endOptind);
     EXPECT_EQ(p.after, row.after.empty() ? row.words : row.after);
