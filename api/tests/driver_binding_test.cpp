@@ -4,7 +4,9 @@
 
 #include <string.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "api_test_support.h"
 #include "device/vmware/native/user/nvme_mgmt.h"
@@ -110,6 +112,143 @@ TEST(DriverHandles, EmptyListIsNoFailure)
     });
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.result, "0 0 none");
+}
+
+}  // namespace
+
+namespace {
+
+// The routines kept for the driver's other services, called on a handle of
+// their own: what reaches the driver and what they answer.
+struct UnusedRow {
+    const char *name;
+    const char *adapterExtra;  // more fields of the adapter in the host file
+    std::function<std::string(nvme_handle *)> call;
+    const char *result;
+    const char *log;  // summary with dwords
+    const char *err;
+};
+
+void PrintTo(const UnusedRow &row, std::ostream *os) { *os << row.name; }
+
+class UnusedRoutine : public ::testing::TestWithParam<UnusedRow> {};
+
+TEST_P(UnusedRoutine, SendsWhatItSays)
+{
+    const UnusedRow &row = GetParam();
+    apitest::EmulatedHost host(std::string(R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2")") +
+                               row.adapterExtra + "}]}");
+    apitest::HostRun run = host.run([&] {
+        nvme_adapter_list list;
+        Nvme_GetAdapterList(&list);
+        nvme_handle *handle = Nvme_Open(&list, "vmhba2");
+        std::string result = row.call(handle);
+        Nvme_Close(handle);
+        return result;
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.result, row.result);
+    EXPECT_EQ(apitest::summary(host.log(), true), row.log);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, row.err);
+}
+
+std::string slotAnswer(nvme_handle *handle)
+{
+    int slot = 9;
+    int rc = Nvme_FWFindSlot(handle, &slot);
+    return std::to_string(rc) + " slot=" + std::to_string(slot);
+}
+
+std::vector<UnusedRow> unusedRows()
+{
+    return {
+        {"CreateNamespace", "", [](nvme_handle *h) { return std::to_string(Nvme_CreateNamespace_IDT(h, 5, 0x10, 0x20)); },
+         "1", "vmhba2 c1 nsid=5 cdw2=0 0 0 3 10 20 0 dir=0 len=0 timeout=2000000\n", ""},
+        {"DeleteNamespace", "", [](nvme_handle *h) { return std::to_string(Nvme_DeleteNamespace_IDT(h, 5)); }, "1",
+         "vmhba2 c1 nsid=5 cdw2=0 0 0 2 0 0 0 dir=0 len=0 timeout=2000000\n", ""},
+        {"FormatFields", "", [](nvme_handle *h) { return std::to_string(Nvme_FormatNvm(h, 1, 1, 2, 1, 3, 1)); }, "1",
+         "vmhba2 80 nsid=1 cdw2=0 353 0 0 0 0 0 dir=1 len=0 timeout=1800000000\n", ""},
+        // A namespace the controller does not have: the driver's failure.
+        {"IdentifyNamespace", "",
+         [](nvme_handle *h) {
+             QTZ_U8 data[4096];
+             return std::to_string(Nvme_Identify(h, 1, data));
+         },
+         "1", "vmhba2 06 nsid=1 cdw2=0 0 0 0 0 0 0 dir=1 len=4096 timeout=2000000\n", ""},
+        // The action keeps two bits: 5 is read as 1.
+        {"ActivateSlotAndAction", "", [](nvme_handle *h) { return std::to_string(Nvme_FWActivate(h, 2, 5)); }, "1",
+         "vmhba2 10 nsid=ffffffff cdw2=0 a 0 0 0 0 0 dir=1 len=0 timeout=2000000\n", ""},
+        {"ActivateDone", R"(, "firmware_slots": {"slots": [{"revision": "1.0"}, {"revision": "2.0"}]})",
+         [](nvme_handle *h) { return std::to_string(Nvme_FWActivate(h, 2, 2)); }, "0",
+         "vmhba2 10 nsid=ffffffff cdw2=0 12 0 0 0 0 0 dir=1 len=0 timeout=2000000\n", ""},
+        {"FirstFreeSlot", R"(, "firmware_slots": {"slots": [{"revision": "1.0"}, {"revision": "2.0"}]})", slotAnswer,
+         "0 slot=3", "vmhba2 02 nsid=ffffffff cdw2=0 7f0003 0 0 0 0 0 dir=1 len=512 timeout=2000000\n", ""},
+        {"SlotLogFails", R"(, "faults": [{"opc": 2, "sc": 9, "sct": 1}])", slotAnswer, "-5 slot=9",
+         "vmhba2 02 nsid=ffffffff cdw2=0 7f0003 0 0 0 0 0 dir=1 len=512 timeout=2000000\n", ""},
+        // 10000 bytes go as a piece of 8192 and one of 1808, offsets in dwords.
+        {"DownloadInPieces", "",
+         [](nvme_handle *h) {
+             std::vector<QTZ_U8> image(10000, 0x5A);
+             return std::to_string(Nvme_FWDownload(h, 1, image.data(), (QTZ_U32)image.size()));
+         },
+         "0",
+         "vmhba2 11 nsid=ffffffff cdw2=0 7ff 0 0 0 0 0 dir=0 len=8192 timeout=2000000\n"
+         "vmhba2 11 nsid=ffffffff cdw2=0 1c3 800 0 0 0 0 dir=0 len=1808 timeout=2000000\n",
+         ""},
+        {"DownloadStopsAtFirstFailure", R"(, "faults": [{"opc": "0x11", "sc": 2}])",
+         [](nvme_handle *h) {
+             std::vector<QTZ_U8> image(10000, 0x5A);
+             return std::to_string(Nvme_FWDownload(h, 1, image.data(), (QTZ_U32)image.size()));
+         },
+         "1", "vmhba2 11 nsid=ffffffff cdw2=0 7ff 0 0 0 0 0 dir=0 len=8192 timeout=2000000\n", ""},
+        // I/O commands are not taken by this driver's management interface.
+        {"IoCommandRefused", "",
+         [](nvme_handle *h) {
+             usr_io uio;
+             memset(&uio, 0, sizeof(uio));
+             uio.cmd.dw[0] = 0x02;
+             return std::to_string(Nvme_IOPassthru(h, &uio)) + " " +
+                    std::to_string(Nvme_AdminPassthru_error(h, NVME_IOCTL_IO_CMD, &uio));
+         },
+         "22 22", "", ""},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Binding, UnusedRoutine, ::testing::ValuesIn(unusedRows()),
+                         [](const ::testing::TestParamInfo<UnusedRow> &info) { return info.param.name; });
+
+TEST(FirmwareImageFile, LoadsOnlyARegularFileWhole)
+{
+    qtztest::TempDir dir;
+    std::vector<unsigned char> bytes(5000);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = (unsigned char)(i * 11);
+    apitest::writeBytes(dir.file("fw.bin"), bytes);
+    struct Row {
+        std::string path;
+        int rc;
+        std::string err;
+    } rows[] = {
+        {dir.file("fw.bin"), 0, ""},
+        {dir.file("missing.bin"), -2, "ERROR: Failed to open firmware image.\n"},
+        {dir.path(), -1, "ERROR: " + dir.path() + " is not a file.\n"},
+    };
+    for (const Row &row : rows) {
+        void *buffer = nullptr;
+        QTZ_U32 size = 0;
+        int rc = 0;
+        apitest::Captured got = apitest::captureStdio([&] { rc = Nvme_FWLoadImage(row.path.c_str(), &buffer, &size); });
+        EXPECT_EQ(rc, row.rc) << row.path;
+        EXPECT_EQ(got.err, row.err) << row.path;
+        if (row.rc == 0) {
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(std::vector<unsigned char>((unsigned char *)buffer, (unsigned char *)buffer + size), bytes);
+        } else {
+            EXPECT_EQ(buffer, nullptr);
+        }
+        free(buffer);
+    }
 }
 
 }  // namespace

@@ -146,6 +146,19 @@ TEST(FileReader, RefusesFilesOfFourGiBOrMore)
     }
 }
 
+// A read that fails hands back no buffer and counts nothing.
+TEST(FileReader, ReadErrorGivesNoBuffer)
+{
+    qtztest::TempDir dir;
+    Reader reader;
+    std::vector<char> name(dir.path().begin(), dir.path().end());
+    name.push_back('\0');
+    // A directory opens for reading, but reading it fails.
+    ASSERT_EQ(reader.r->open_for_read(reader.r, name.data(), 64), 0);
+    EXPECT_EQ(reader.r->read(reader.r), nullptr);
+    EXPECT_EQ(reader.r->get_offset(reader.r), 0u);
+}
+
 void onSignal(int) {}
 
 struct FifoWriter {

@@ -2,6 +2,11 @@
 // the structure table.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -234,6 +239,57 @@ TEST(SmbiosFile, ReadsAreBoundedByTheFile)
         EXPECT_EQ(read_SM_file(10, &length, path.c_str()), nullptr);
     });
     EXPECT_EQ(got.err, file + ": Can't read data beyond EOF\n");
+}
+
+// Opens the pipe for writing, so that the reader's open returns, and closes
+// it again without writing (the reader may be gone by then).
+void *openAndClose(void *path)
+{
+    int fd = open((const char *)path, O_WRONLY);
+    if (fd >= 0)
+        close(fd);
+    return nullptr;
+}
+
+// Only a regular file tells its size: a device or a pipe is read for the
+// length asked, and one that ends first gives nothing.
+TEST(SmbiosFile, SizeIsKnownOnlyForARegularFile)
+{
+    qtztest::TempDir dir;
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Row {
+        const char *name;
+        std::string path;
+        bool pipeWriter;
+        size_t length;
+        bool data;
+        std::string err;
+    } rows[] = {
+        {"device", "/dev/zero", false, 4096, true, ""},
+        {"empty_device", "/dev/null", false, 32, false, "/dev/null: Unexpected end of file\n"},
+        {"pipe_cannot_seek", fifo, true, 32, false, fifo + ": lseek: Illegal seek\n"},
+    };
+    for (const Row &row : rows) {
+        pthread_t writer;
+        if (row.pipeWriter) {
+            ASSERT_EQ(pthread_create(&writer, nullptr, openAndClose, (void *)row.path.c_str()), 0);
+        }
+        size_t length = row.length;
+        unsigned char *data = nullptr;
+        apitest::Captured got = apitest::captureStdio([&] { data = read_SM_file(0, &length, row.path.c_str()); });
+        if (row.pipeWriter)
+            pthread_join(writer, nullptr);
+        EXPECT_EQ(data != nullptr, row.data) << row.name;
+        EXPECT_EQ(length, row.length) << row.name;
+        EXPECT_EQ(got.err, row.err) << row.name;
+        free(data);
+    }
+    // A device of zeros holds no entry point: no slot, nothing said.
+    int found = 99;
+    apitest::Captured got = apitest::captureStdio([&] { get_SMBIOS_slot_ID_from("/dev/zero", "00:00.00", &found); });
+    EXPECT_EQ(found, -1);
+    EXPECT_EQ(got.err, "");
 }
 
 TEST(SmbiosFile, ChecksumAndStrings)
