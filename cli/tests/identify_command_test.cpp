@@ -23,7 +23,8 @@ const char kHost[] = R"({"adapters": [{
   "name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
   "identify": {"serial": "   QTZSN0001", "model": "QTZ NVMe RAID Controller", "firmware": "1.0.1042",
                "cntlid": 1, "subnqn": "nqn.2026-01.example:raid", "subnqn_byte828": 0, "ieee": "0x00A0F1"},
-  "info": {"max_ns": 8, "features": "0x0E"},
+  "info": {"max_ns": 8, "features": "0x0E", "cache": 1},
+  "pds": [{"id": 0, "status": 1, "model": "DC NVMe SSD", "serial": "S1", "lba": 4194304, "ssd_adapter_id": 0}],
   "namespaces": [
     {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 2097152, "eui64": "00A0F10000C0B401", "nmic": 1}
   ]}]})";
@@ -52,7 +53,7 @@ const std::string kNamespaceView =
     row(20, "NSZE:", "0x200000") + row(20, "NCAP:", "0x200000") + row(20, "NUSE:", "0x200000") +
     row(20, "NSFEAT:", "0x0") + row(20, "nlbaf:", "0x0") + row(20, "flbas:", "0x0") + row(20, "mc:", "0x0") +
     row(20, "dpc:", "0x0") + row(20, "dps:", "0x0") + row(20, "nmic:", "0x1") + row(20, "rescap:", "0x0") +
-    row(20, "fpi:", "0x0") + row(20, "dlfeat:", "0x0") + row(20, "nawun:", "0x0") + row(20, "nawupf:", "0x0") +
+    row(20, "fpi:", "0x80") + row(20, "dlfeat:", "0x1") + row(20, "nawun:", "0x0") + row(20, "nawupf:", "0x0") +
     row(20, "nacwu:", "0x0") + row(20, "eui64[0]:", "0x0") + row(20, "eui64[1]:", "0xa0") +
     row(20, "eui64[2]:", "0xf1") + row(20, "eui64[3]:", "0x0") + row(20, "eui64[4]:", "0x0") +
     row(20, "eui64[5]:", "0xc0") + row(20, "eui64[6]:", "0xb4") + row(20, "eui64[7]:", "0x1") +
@@ -73,6 +74,11 @@ TEST(IdentifyCommand, ControllerView) {
     EXPECT_EQ(lineOf(r.stream, "IEEE[0]:"), row(24, "IEEE[0]:", "0xf1"));
     EXPECT_EQ(lineOf(r.stream, "FRMW:"), row(24, "FRMW:", "0x6"));
     EXPECT_EQ(lineOf(r.stream, "NN:"), row(24, "NN:", "0x8"));
+    // All of the disk, and what the one namespace leaves of it.
+    EXPECT_EQ(lineOf(r.stream, "TNVMCAP_LOW:"), row(24, "TNVMCAP_LOW:", "0x80000000"));
+    EXPECT_EQ(lineOf(r.stream, "TNVMCAP(GB):"), row(24, "TNVMCAP(GB):", "2"));
+    EXPECT_EQ(lineOf(r.stream, "UNVMCAP(Bytes):"), row(24, "UNVMCAP(Bytes):", "1073741824"));
+    EXPECT_EQ(lineOf(r.stream, "VWC:"), row(24, "VWC:", "0x1"));
     // The NUL padding shows as blanks, then byte 828 as a number.
     EXPECT_EQ(lineOf(r.stream, "SUBNQN:"),
               row(24, "SUBNQN:", "nqn.2026-01.example:raid" + std::string(36, ' ') + "0"));

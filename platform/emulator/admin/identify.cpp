@@ -47,11 +47,21 @@ void controllerData(const Controller &c, uint8_t *d) {
     d[260] = 0x06;  // three firmware slots
     d[261] = 0x02;  // command effects log page
     d[262] = 63;    // error log entries
+    d[264] = 0x01;  // vendor specific commands in the standard format
     put16(d + 266, 343);  // warning composite temperature, kelvin
     put16(d + 268, 358);  // critical composite temperature
+    // Capacity: all of the disks; unallocated what no namespace takes.
+    uint64_t total = 0, allocated = 0;
+    for (const auto &p : c.pds) total += p.lba * p.sector_size;
+    for (const auto &ns : c.namespaces) allocated += ns.lba * ns.sector_size;
+    put64(d + 280, total);
+    put64(d + 296, allocated < total ? total - allocated : 0);
     d[512] = 0x66;  // submission queue entry size
     d[513] = 0x44;  // completion queue entry size
     put32(d + 516, namespaceCount(c));
+    put16(d + 520, 0x0014);  // dataset management, save and select in features
+    d[525] = c.info.cache != 0 ? 0x01 : 0x00;  // volatile write cache
+    d[530] = 0x01;                             // vendor specific I/O commands in the standard format
     padText(d + 768, 256, f.subnqn, '\0');
     if (f.subnqn_byte828) d[828] = *f.subnqn_byte828;
     put16(d + 2048, 2500);  // power state 0: 25 W
@@ -73,6 +83,8 @@ void namespaceData(const Controller &c, const Namespace &ns, uint8_t *d) {
     d[25] = 0;              // one LBA format
     d[26] = 0;              // format 0 in use
     d[30] = ns.nmic;
+    d[32] = 0x80;           // format progress indicator supported
+    d[33] = 0x01;           // deallocated blocks read as zeros
     const uint64_t eui = namespaceEui64(c, ns);
     for (int i = 0; i < 8; ++i) d[120 + i] = static_cast<uint8_t>(eui >> (56 - 8 * i));  // first byte first
     d[128 + 2] = log2Of(ns.sector_size);  // LBA format 0: data size; no metadata
