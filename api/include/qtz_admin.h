@@ -39,6 +39,8 @@ typedef struct NVMESendData {
 #pragma pack(pop)
 
 static_assert(sizeof(NVMESendData) == 4096, "NVMESendData size");
+static_assert(offsetof(NVMESendData, cmd_length) == 4, "cmd_length offset");
+static_assert(offsetof(NVMESendData, data_offset) == 5, "data_offset offset");
 static_assert(offsetof(NVMESendData, data_length) == 6, "data_length offset");
 static_assert(offsetof(NVMESendData, vendor_cmd) == 8, "vendor_cmd offset");
 static_assert(offsetof(NVMESendData, data) == 16, "send data offset");
@@ -300,6 +302,7 @@ typedef struct NVME_AP_Opcode {
 
 static_assert(sizeof(NVME_AP_Create_VD) == 2, "NVME_AP_Create_VD size");
 static_assert(sizeof(NVME_AP_Opcode) == 4, "NVME_AP_Opcode size");
+static_assert(offsetof(NVME_AP_Opcode, subOpcode) == 1, "subOpcode offset");
 static_assert(offsetof(NVME_AP_Opcode, unit) == 2, "unit offset");
 
 /* CDW12 of a vendor command: class, sub-operation and the 16-bit parameter. */
