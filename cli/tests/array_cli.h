@@ -27,11 +27,25 @@ inline std::string line(const std::string &adapter, unsigned opc, unsigned nsid,
     return text;
 }
 
+// The bytes a command carries to the controller, up to the last one that is
+// not zero (the rest of its block is zero then).
+inline std::string dataText(const std::vector<uint8_t> &data) {
+    size_t end = data.size();
+    while (end > 0 && data[end - 1] == 0) --end;
+    std::string text = " data=";
+    char hex[3];
+    for (size_t i = 0; i < end; ++i) {
+        snprintf(hex, sizeof hex, "%02x", data[i]);
+        text += hex;
+    }
+    return text;
+}
+
 inline std::vector<std::string> lines(const std::vector<LoggedCommand> &commands) {
     std::vector<std::string> out;
     for (const LoggedCommand &c : commands) {
         const unsigned cdw[6] = {c.cdw[10], c.cdw[11], c.cdw[12], c.cdw[13], c.cdw[14], c.cdw[15]};
-        out.push_back(line(c.adapter, c.opc, c.nsid, cdw, c.dir, c.len));
+        out.push_back(line(c.adapter, c.opc, c.nsid, cdw, c.dir, c.len) + (c.hasData ? dataText(c.data) : ""));
     }
     return out;
 }
@@ -52,9 +66,16 @@ inline std::string identify(unsigned cns, unsigned nsid = 0, const std::string &
     return line(adapter, 0x06, nsid, {cns, 0, 0, 0, 0, 0}, 1, 4096);
 }
 
-// Namespace Attachment (attach 0, detach 1) with its 4096-byte list.
-inline std::string nsAttachment(unsigned nsid, unsigned select, const std::string &adapter = "vmhba2") {
-    return line(adapter, 0x15, nsid, {select, 0, 0, 0, 0, 0}, 0, 4096);
+// Namespace Attachment (attach 0, detach 1) with its 4096-byte Controller
+// List: the count, then the ids, 16 bits each.
+inline std::string nsAttachment(unsigned nsid, unsigned select, const std::vector<unsigned> &ids,
+                                const std::string &adapter = "vmhba2") {
+    std::vector<uint8_t> list = {static_cast<uint8_t>(ids.size()), static_cast<uint8_t>(ids.size() >> 8)};
+    for (unsigned id : ids) {
+        list.push_back(static_cast<uint8_t>(id));
+        list.push_back(static_cast<uint8_t>(id >> 8));
+    }
+    return line(adapter, 0x15, nsid, {select, 0, 0, 0, 0, 0}, 0, 4096) + dataText(list);
 }
 
 // Lists of expected lines, one after the other.
