@@ -38,16 +38,25 @@ void Device_initData(PDevice device)
     device->slot_id = -1;
 }
 
+void Device_bindOperations(PDevice device, DeviceSendCommand sendCommand, DeviceSendCommand sendNVM,
+                           DeviceSendPassthruAdmin sendPassthruAdmin, void (*closeHandle)(PDevice),
+                           PDevice (*getNVMEDevice)(PDevice))
+{
+    device->sendCommand = sendCommand;
+    device->sendNVM = sendNVM;
+    device->sendPassthruAdmin = sendPassthruAdmin;
+    device->closeHandle = closeHandle;
+    device->getNVMEDevice = getNVMEDevice;
+}
+
 PDevice CreateDefaultDeviceInstance(void)
 {
     if (default_device.sendCommand == nullptr) {
         default_device.m_lock = nullptr;
-        default_device.sendNVM = DefaultDevice_sendNVM;
-        default_device.sendPassthruAdmin = DefaultDevice_sendPassthruAdmin;
-        default_device.closeHandle = DefaultDevice_closeHandle;
-        default_device.getNVMEDevice = DefaultDevice_getNVMEDevice;
         Device_initData(&default_device);
-        default_device.sendCommand = DefaultDevice_sendCommand;
+        Device_bindOperations(&default_device, DefaultDevice_sendCommand, DefaultDevice_sendNVM,
+                              DefaultDevice_sendPassthruAdmin, DefaultDevice_closeHandle,
+                              DefaultDevice_getNVMEDevice);
     }
     return &default_device;
 }

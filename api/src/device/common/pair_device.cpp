@@ -107,11 +107,9 @@ PDevice CreatePairCMDDeviceInstance(PDevice nvmeDevice)
     Device_initData(&pair->in_device);
     pair->in_device.m_lock = nullptr;
     pair->m_nvme_device = nvmeDevice;
-    pair->in_device.sendCommand = PairCMDDevice_sendCommand;
-    pair->in_device.sendNVM = PairCMDDevice_sendNVM;
-    pair->in_device.sendPassthruAdmin = PairCMDDevice_sendPassthruAdmin;
-    pair->in_device.closeHandle = PairCMDDevice_closeHandle;
-    pair->in_device.getNVMEDevice = PairCMDDevice_getNVMEDevice;
+    Device_bindOperations(&pair->in_device, PairCMDDevice_sendCommand, PairCMDDevice_sendNVM,
+                          PairCMDDevice_sendPassthruAdmin, PairCMDDevice_closeHandle,
+                          PairCMDDevice_getNVMEDevice);
     return &pair->in_device;
 }
 

@@ -36,6 +36,11 @@ struct Device {
 /* Clears the data fields of a new object: empty texts and no slot. */
 void Device_initData(PDevice device);
 
+/* Binds the five operations of a device object, in slot order. */
+void Device_bindOperations(PDevice device, DeviceSendCommand sendCommand, DeviceSendCommand sendNVM,
+                           DeviceSendPassthruAdmin sendPassthruAdmin, void (*closeHandle)(PDevice),
+                           PDevice (*getNVMEDevice)(PDevice));
+
 extern Device default_device;
 PDevice CreateDefaultDeviceInstance(void);
 

@@ -53,11 +53,8 @@ PNVMEDevice newNVMEDevice(int fd)
         return nullptr;
     Device_initData(&nvme->in_device);
     nvme->m_fd = fd;
-    nvme->in_device.sendCommand = NVMEDevice_sendCommand;
-    nvme->in_device.sendNVM = NVMEDevice_sendNVM;
-    nvme->in_device.sendPassthruAdmin = NVMEDevice_sendPassthruAdmin;
-    nvme->in_device.closeHandle = NVMEDevice_closeHandle;
-    nvme->in_device.getNVMEDevice = NVMEDevice_getNVMEDevice;
+    Device_bindOperations(&nvme->in_device, NVMEDevice_sendCommand, NVMEDevice_sendNVM,
+                          NVMEDevice_sendPassthruAdmin, NVMEDevice_closeHandle, NVMEDevice_getNVMEDevice);
     return nvme;
 }
 
