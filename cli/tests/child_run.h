@@ -1,0 +1,73 @@
+// Runs a body in a child process of its own on an emulated host: the
+// access library started as main starts it (discovery, the boot-volume
+// scan, the controller records in g_pAdInfos), then the body, with stream,
+// standard output and standard error each in a file. A fresh process
+// serves each host file, as the emulated host reads it once per process.
+#pragma once
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "array_cli.h"
+#include "common.h"
+#include "qtz_api.h"
+
+namespace arraytest {
+
+struct ChildRun {
+    std::string stream;
+    std::string out;
+    std::string err;
+    int status = -1;  // the body's result, low 8 bits
+    std::vector<std::string> sent;
+};
+
+// Runs body in a child process on the host, after start-up; what it sent
+// after start-up, printed and returned.
+inline ChildRun inChild(const std::string &hostJson, const std::function<int()> &body) {
+    qtztest::TempDir dir;
+    qtztest::writeFile(dir.file("host.json"), hostJson);
+    const std::string log = dir.file("cmd.log");
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const char *path = getenv("PATH");
+        setenv("QTZEMU_HOST", dir.file("host.json").c_str(), 1);
+        setenv("QTZEMU_LOG", log.c_str(), 1);
+        setenv("PATH", (qtztest::buildPath("platform/tools") + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+        if (!freopen(dir.file("out.txt").c_str(), "w", stdout) || !freopen(dir.file("err.txt").c_str(), "w", stderr))
+            _exit(255);
+        QTZ_Init();
+        gNumAdaptersFound = static_cast<QTZ_U8>(QTZ_Adapter_GetCount());
+        std::vector<NVME_Adapter_Info> infos(gNumAdaptersFound, NVME_Adapter_Info{});
+        for (QTZ_U8 i = 0; i < gNumAdaptersFound; ++i) QTZ_Adapter_GetSimpleInfo(i, &infos[i]);
+        g_pAdInfos = infos.data();
+        gCurrentAdapter = 0;
+        qtztest::writeFile(log, "");
+        stream = fopen(dir.file("stream.txt").c_str(), "w");
+        const int result = body();
+        fflush(stream);
+        fflush(stdout);
+        fflush(stderr);
+        QTZ_Final();
+        _exit(result & 0xFF);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ChildRun r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.stream = qtztest::readFile(dir.file("stream.txt"));
+    r.out = qtztest::readFile(dir.file("out.txt"));
+    r.err = qtztest::readFile(dir.file("err.txt"));
+    r.sent = lines(qtzemu::testing::readCommandLog(log));
+    return r;
+}
+
+}  // namespace arraytest
