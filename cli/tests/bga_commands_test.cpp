@@ -24,7 +24,8 @@ using clitest::row;
 
 // VD n runs an activity of type kTypes[n] (0: none). VD 8 is a degraded
 // mirror missing one member, VD 9 a RAID0. PD 3 is free and large enough to
-// rebuild VD 8 onto, PD 4 free and too small, PD 2 a member of VD 8.
+// rebuild VD 8 onto, PD 4 free and too small, PD 2 a member of VD 8. The
+// activities a command starts outlast any test.
 const int kTypes[] = {0, 1, 2, 3, 4, 5, 6, 7};
 constexpr int kUnknownTypeVd = 10;  // runs an activity of type 9
 
@@ -48,7 +49,8 @@ std::string bgaHost() {
            R"({"id": 8, "status": 1, "raid_mode": 1, "members": [2, 65535], "lba": 4194304},
               {"id": 9, "raid_mode": 0, "members": [0], "lba": 4194304},
               {"id": 10, "raid_mode": 1, "members": [0, 1], "lba": 4194304}],
-      "bgas": [)" + bgas + R"({"type": 9, "id": 10, "percentage": 5, "status": 1}]
+      "bgas": [)" + bgas + R"({"type": 9, "id": 10, "percentage": 5, "status": 1}],
+      "bga_duration_ms": {"init": 3600000, "rebuild": 3600000, "media_patrol": 3600000}
   }]})";
 }
 
