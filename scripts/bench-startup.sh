@@ -18,7 +18,7 @@ build=${1:-$root/build/bench}
 runs=${2:-10}
 
 if [ ! -x "$build/cli/qtz_cli" ]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target qtz_cli esxcfg-info esxcfg-scsidevs esxcli
 fi
 [ -x /usr/bin/time ] || { echo "bench-startup: GNU time (/usr/bin/time) is needed for peak memory" >&2; exit 1; }

@@ -25,7 +25,7 @@ void shutDown()
  * value, or the word as typed when the number does not fit 32 bits. */
 void refuseAdapter(FILE *out, const char *word, _QTZ_U64 value)
 {
-    if (value <= 0xFFFFFFFFu)
+    if (value <= 0xFFFFFFFFu || word == NULL)
         fprintf(out, "Adapter ID %d is not exist\n", static_cast<int>(static_cast<QTZ_U32>(value)));
     else
         fprintf(out, "Adapter ID %s is not exist\n", word);

@@ -3,6 +3,7 @@
 // process and each test names its own host file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -52,8 +53,9 @@ struct Signature {
     vmk_MgmtApiSignature sig = {};
     Signature(const char *name, uint64_t outSize) {
         sig.version = 0x01000000;
-        std::strncpy(sig.name, name, sizeof sig.name);
-        std::strncpy(sig.vendor, "VMware", sizeof sig.vendor);
+        // A name of the field's full width stays unterminated, as the driver allows.
+        std::memcpy(sig.name, name, std::min(std::strlen(name), sizeof sig.name));
+        std::memcpy(sig.vendor, "VMware", 6);
         sig.numCallbacks = 2;
         sig.callbacks = callbacks;
         for (int i = 0; i < 2; ++i) {

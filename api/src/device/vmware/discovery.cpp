@@ -217,7 +217,10 @@ void DeviceManagement_Scan(PDeviceManagement dm)
             nvme->closeHandle(nvme);
             continue;
         }
-        strncpy(pair->device_path, path, QTZ_DEVICE_PATH_LEN - 1);
+        /* The name was checked to fit above, so the path always does. */
+        size_t pathLength = strnlen(path, QTZ_DEVICE_PATH_LEN - 1);
+        memcpy(pair->device_path, path, pathLength);
+        pair->device_path[pathLength] = '\0';
         memcpy(paths[dm->m_count], pair->device_path, QTZ_DEVICE_PATH_LEN);
         dm->m_devs[dm->m_count++] = pair;
     }
