@@ -51,7 +51,8 @@ const char kTwoControllers[] = R"({
       "namespaces": [
         {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 2097152},
         {"nsid": 7, "device_type": 1, "parent": 0, "status": 0, "lba": 2097152},
-        {"nsid": 2, "device_type": 1, "parent": 0, "status": 1, "lba": 4194304, "sector_size": 4096}
+        {"nsid": 2, "device_type": 1, "parent": 0, "status": 1, "lba": 4194304, "sector_size": 4096},
+        {"nsid": 5, "device_type": 1, "parent": 0, "status": 4, "lba": 2097152}
       ]
     },
     {
@@ -148,6 +149,8 @@ std::string nsLines(const std::string &nsid, const std::string &size, const std:
 
 const std::string kNs1 = nsLines("1", "1 GB", "Parent VD ID:", "Yes", "Yes", "Unhealthy");
 const std::string kNs2 = nsLines("2", "16 GB", "Parent VD ID:", "Yes", "No", "Unhealthy");
+// Active but not valid: a used slot that the VD view does not list.
+const std::string kNs5 = nsLines("5", "1 GB", "Parent VD ID:", "No", "Yes", "Unhealthy");
 
 // The vendor reads of a run, as (CDW12, CDW14) on one adapter.
 struct VendorRead {
@@ -220,14 +223,21 @@ TEST(InfoHba, FailedControllerIsNamedAndCounted) {
     ASSERT_GT(startupReads, 0u);
     // The host's own start-up run (in EmulatedHost) and the command's each
     // read the controller first.
+    // The records of the controllers that answer, as each shows alone on
+    // the same host without the fault.
+    std::string healthy = json;
+    healthy.replace(healthy.find("SKIP"), 4, "1000000");
+    EmulatedHost reference(healthy);
+    const std::string first = reference.run({"0", "info", "-o", "hba"}).stream;
+    const std::string third = reference.run({"2", "info", "-o", "hba"}).stream;
+    ASSERT_NE(first.find(row(36, "Device:", "vmhba2")), std::string::npos) << first;
+    ASSERT_NE(third.find(row(36, "Device:", "vmhba4")), std::string::npos) << third;
+
     json.replace(json.find("SKIP"), 4, std::to_string(2 * startupReads));
     EmulatedHost host(json);
     const CliResult r = host.run({"info", "-o", "hba"});
-    EXPECT_NE(r.stream.find(row(36, "Device:", "vmhba2")), std::string::npos);
-    EXPECT_NE(r.stream.find("\nUnable to get info of NVMe Controller 1\n"), std::string::npos) << r.stream;
-    EXPECT_EQ(r.stream.find(row(36, "Device:", "vmhba3")), std::string::npos);
-    EXPECT_NE(r.stream.find(row(36, "Device:", "vmhba4")), std::string::npos);
-    EXPECT_EQ(ending(r.stream, row(20, "Total # of HBA:", "3") + "\n"), row(20, "Total # of HBA:", "3") + "\n");
+    EXPECT_EQ(r.stream, first + "\n" + "\nUnable to get info of NVMe Controller 1\n" + third + "\n" +
+                            row(20, "Total # of HBA:", "3") + "\n");
     EXPECT_EQ(r.out, "Invalid Field in Command (Status Code: 0x2)\n");
     EXPECT_EQ(r.status, 0);
 }
@@ -356,7 +366,7 @@ TEST(InfoVd, NoVdFound) {
 TEST(InfoNs, HostViewSkipsEmptySlots) {
     EmulatedHost host(kTwoControllers);
     const CliResult r = host.run({"info", "-o", "ns"});
-    EXPECT_EQ(r.stream, kNs1 + kNs2 + row(20, "Total # of NS:", "2") + "\n");
+    EXPECT_EQ(r.stream, kNs1 + kNs2 + kNs5 + row(20, "Total # of NS:", "3") + "\n");
     EXPECT_EQ(vendorReads(r.commands), (std::vector<VendorRead>{{"vmhba2", 0xE5, 0}}));
 }
 
@@ -366,6 +376,13 @@ TEST(InfoNs, OneNamespace) {
     // A slot whose status is 0 is empty whatever its other fields hold.
     EXPECT_EQ(host.run({"info", "-o", "ns", "-i", "7"}).stream, "\nUnable to get info of NS\n");
     EXPECT_EQ(host.run({"info", "-o", "ns", "-i", "9"}).stream, "\nUnable to get info of NS\n");
+}
+
+TEST(InfoNs, VdIdWithoutVdTypeReadsTheHostView) {
+    EmulatedHost host(kTwoControllers);
+    const CliResult r = host.run({"info", "-o", "ns", "-v", "3"});
+    EXPECT_EQ(r.stream, kNs1 + kNs2 + kNs5 + row(20, "Total # of NS:", "3") + "\n");
+    EXPECT_EQ(vendorReads(r.commands), (std::vector<VendorRead>{{"vmhba2", 0xE5, 0}}));
 }
 
 TEST(InfoNs, JbofView) {
@@ -381,6 +398,10 @@ TEST(InfoNs, VdViewAllAndOneVd) {
     // Only valid records are listed in this view.
     EXPECT_EQ(r.stream, kNs1 + kNs2 + row(20, "Total # of NS:", "2") + "\n");
     EXPECT_EQ(vendorReads(r.commands), (std::vector<VendorRead>{{"vmhba2", 0x00FF01E5, 0}}));
+    // One id is looked for among every used slot, valid or not.
+    r = host.run({"info", "-o", "ns", "-t", "vd", "-i", "5"});
+    EXPECT_EQ(r.stream, kNs5);
+    EXPECT_EQ(host.run({"info", "-o", "ns", "-t", "vd", "-i", "7"}).stream, "\nUnable to get info of NS\n");
     r = host.run({"info", "-o", "ns", "-t", "ld", "-v", "3", "-i", "1"});
     EXPECT_EQ(vendorReads(r.commands), (std::vector<VendorRead>{{"vmhba2", 0x000301E5, 0}}));
     for (const LoggedCommand &c : r.commands) {
@@ -441,6 +462,58 @@ TEST(InfoTraces, DwordsAndStatusWhileDebugging) {
     EXPECT_NE(stream.find(nsTrace + kNs2), std::string::npos) << stream;
     EXPECT_EQ(r.status, 0);
 }
+
+// Each reader's traces, in place, in a shell that switched debugging on: the
+// whole stream of the run.
+struct TraceCase {
+    const char *name;
+    const char *line;
+    const char *fault;  // a fault rule of the RAID controller, or none
+    std::string trace;  // what the command writes to stream
+};
+// Test listings name a row by its name.
+void PrintTo(const TraceCase &row, std::ostream *os) { *os << row.name; }
+
+const std::string kVdTrace = "CDW[0] : 0x000000e2\nCDW[12]: 0x000000e2\nCDW[14]: 0x00000000\n";
+const std::string kBadSign = "receive sign get 0x58 0x51 0x5a expect 0x51 0x54 0x5a\n";
+
+const TraceCase kTraceCases[] = {
+    // The activity read traces its CDW12 only.
+    {"VdAndActivity", "info -o vd -i 0", nullptr,
+     kVdTrace + kVd0 + "CDW[0] : 0x000000e2\nCDW[12]: 0x000002e3\n" + kVd0Bga},
+    // The VD reader says nothing of a reply without the sign.
+    {"VdWithoutSign", "info -o vd -i 0", R"({"opc": "0xE2", "class": "0xE2", "sub": 0, "bad_sign": true})",
+     kVdTrace + "\nUnable to get info of VD\n"},
+    {"Controllers", "info -o hba", nullptr,
+     "CDW[0] : 0x000000e2\nCDW[12]: 0x000000e0\n" + raidControllerLines() + "\n" + jbofControllerLines() + "\n" +
+         row(20, "Total # of HBA:", "2") + "\n"},
+    {"PdWithoutSign", "info -o pd -i 1",
+     R"({"opc": "0xE2", "class": "0xE1", "sub": 0, "cdw14": 1, "bad_sign": true})",
+     "CDW[0] : 0x000000e2\nCDW[12]: 0x000000e1\nCDW[14]: 0x00000001\ncmd_status: 0x0\n" + kBadSign +
+         "\nUnable to get info of PD\n"},
+    {"NamespacesOfVds", "info -o ns -t vd -i 2", nullptr,
+     "CDW[0] : 0x000000e2\nCDW[12]: 0x00ff01e5\ncmd_status: 0x0\n" + kNs2},
+    {"NamespacesWithoutSign", "info -o ns", R"({"opc": "0xE2", "class": "0xE5", "bad_sign": true})",
+     "CDW[0] : 0x000000e2\nCDW[12]: 0x000000e5\ncmd_status: 0x0\n" + kBadSign + "\nUnable to get info of NS\n"},
+    {"NamespacesOfVdsWithoutSign", "info -o ns -t vd", R"({"opc": "0xE2", "class": "0xE5", "bad_sign": true})",
+     "CDW[0] : 0x000000e2\nCDW[12]: 0x00ff01e5\ncmd_status: 0x0\n" + kBadSign + "\nUnable to get info of VD\n"},
+};
+
+class InfoTrace : public ::testing::TestWithParam<TraceCase> {};
+
+TEST_P(InfoTrace, WholeStream) {
+    const TraceCase &c = GetParam();
+    EmulatedHost host(c.fault ? withFault(c.fault) : std::string(kTwoControllers));
+    const std::string streamFile = host.host() + ".out";
+    const CliResult r = host.runRaw({"--vid=0x1F9A", "-output", streamFile}, std::string("--debug\n") + c.line + "\nexit\n");
+    EXPECT_EQ(qtztest::readFile(streamFile),
+              "CLI Version: 1.0.0.1041\nWelcome to NVMe Command Line Interface.\n\nSet debug mode to enable\n" + c.trace);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Info, InfoTrace, ::testing::ValuesIn(kTraceCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- options --------------------------------------------------------------
 
