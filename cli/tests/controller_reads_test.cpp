@@ -112,6 +112,46 @@ TEST_F(ControllerReads, FailedControllerInformationLeavesTheRecord) {
     EXPECT_EQ(traced.out, "");
 }
 
+TEST_F(ControllerReads, ControllerInformationIsReadWithoutTraces) {
+    dbg_enable = 1;
+    NVME_Adapter_Info info;
+    const shelltest::ShellOutput r = shelltest::capture([&] { return static_cast<int>(QTZ_Adapter_GetSimpleInfo(1, &info)); });
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.stream + r.out, "");
+    const std::vector<LoggedCommand> c = commands();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].adapter, "vmhba3");
+    EXPECT_EQ(c[0].opc, 0xE2);
+    EXPECT_EQ(c[0].cdw[12], 0xE0u);
+    EXPECT_EQ(c[0].dir, 1);
+    EXPECT_EQ(c[0].len, 4096u);
+}
+
+// An index the view cannot show is refused after the trace, and nothing is
+// sent: one past the controllers, and "every controller" while a controller
+// was named on the command line.
+TEST_F(ControllerReads, ControllerViewRefusesIndexesItCannotShow) {
+    struct Case {
+        QTZ_U8 index;
+        QTZ_U8 specific;
+    };
+    const Case cases[] = {{2, 0}, {254, 0}, {255, 1}};
+    const QTZ_U8 savedFlag = gSpecificAdapterFlag;
+    dbg_enable = 1;
+    for (const Case &c : cases) {
+        gSpecificAdapterFlag = c.specific;
+        const shelltest::ShellOutput r = shelltest::capture([&] {
+            getAdapterInfoSA(c.index);
+            return 0;
+        });
+        EXPECT_EQ(r.stream, "CDW[0] : 0x000000e2\nCDW[12]: 0x000000e0\n\nUnable to get info of NVMe Controller\n")
+            << int(c.index);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(commands().empty()) << int(c.index);
+    }
+    gSpecificAdapterFlag = savedFlag;
+}
+
 TEST_F(ControllerReads, HostIdOfEachController) {
     EXPECT_EQ(get_hostID(0), 7);
     EXPECT_EQ(get_hostID(1), 9);
@@ -256,6 +296,12 @@ TEST_F(ControllerReads, VdRecordByIndex) {
         EXPECT_EQ(cmd.cdw[12], 0xE2u);
     }
     EXPECT_EQ(c[1].cdw[14], 2u);
+    // Its dwords are traced; a reply without the sign is not.
+    dbg_enable = 1;
+    const shelltest::ShellOutput traced =
+        shelltest::capture([&] { return static_cast<int>(QTZ_Adapter_GetSimpleVDInfo(0, 9, &vd)); });
+    EXPECT_EQ(traced.result, 1);
+    EXPECT_EQ(traced.stream, "CDW[0] : 0x000000e2\nCDW[12]: 0x000000e2\nCDW[14]: 0x00000009\n");
 }
 
 TEST_F(ControllerReads, Nmic) {
