@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "emulated_cli.h"
+#include "qtz_api.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ const AdapterCase kCases[] = {
                                                      "Current default NVMe Controller ID for CLI commands: 0\n", 0},
     {"ListWinsButIndexIsSaidFirst", {"adapter", "--list", "-i", "1"},
      kSetOne + "Total number of NVMe Controllers: 2\nCurrent default NVMe Controller ID for CLI commands: 0\n", 0},
+    {"ListWinsOverSlotAndNqn", {"adapter", "-s", "5e:01.02", "--list", "-n", registryNqn("nqn.2026-01.example:second")},
+     "Total number of NVMe Controllers: 2\nCurrent default NVMe Controller ID for CLI commands: 0\n", 0},
     {"ByIndex", {"adapter", "-i", "1"}, kSetOne + "Updated current NVMe Controller id : 1\n", 0},
     {"ByIndexLong", {"adapter", "--id=0"}, kSetZero + "Updated current NVMe Controller id : 0\n", 0},
     {"IndexBeyondCount", {"adapter", "-i", "2"}, "NVMe Controller 2 does not exist.\n", 1},
@@ -89,6 +92,8 @@ const AdapterCase kCases[] = {
      "Updated current NVMe Controller id : 0\n", 0},
     {"ByNqn", {"adapter", "-n", registryNqn("nqn.2026-01.example:second")},
      "Updated current NVMe Controller id : 1\n", 0},
+    {"ByNqnInQuotes", {"adapter", "-n", "\"" + registryNqn("nqn.2026-01.example:second") + "\""},
+     "Updated current NVMe Controller id : 1\n", 0},
     {"UnknownNqn", {"adapter", "--SUBNQN", "nqn.none"}, "SUBNQN \"nqn.none\" does not exist.\n", 1},
     {"NqnTooLong", {"adapter", "-n", std::string(256, 'n')},
      "-n : length of subnqn should be no more than 255 characters\n", 1},
@@ -99,6 +104,9 @@ const AdapterCase kCases[] = {
     {"RepeatedIndex", {"adapter", "-i", "1", "-i", "1"}, kSetOne + kSetOne + "Duplicated option specified.\n", 1},
     {"RepeatedList", {"adapter", "--list", "-l", "x"}, "Duplicated option specified.\n", 1},
     {"RepeatedSlot", {"adapter", "-s", "a", "-s", "b"}, "Duplicated option specified.\n", 1},
+    {"RepeatedNqn",
+     {"adapter", "-n", registryNqn("nqn.2026-01.example:first"), "--SUBNQN", registryNqn("nqn.2026-01.example:second")},
+     "Duplicated option specified.\n", 1},
     {"ParserError", {"adapter", "-q"}, "", 1},
     {"ListTakesNoValue", {"adapter", "--list=1"}, "", 1},
     {"NothingToDo", {"adapter", "extra"}, "", 0},
@@ -188,6 +196,15 @@ TEST(AdapterOneBase, TypedAndShownIdsArePlusOne) {
         EXPECT_EQ(out.result, c.result) << c.words[2];
         EXPECT_EQ(gCurrentAdapter, c.current) << c.words[2];
     }
+    // The list shows the current id plus one and selects nothing.
+    gCurrentAdapter = 1;
+    shelltest::Words list({"adapter", "--list"});
+    getopt_newcommand();
+    const shelltest::ShellOutput out = shelltest::capture([&] { return doAdapter(list.argc(), list.argv(), &row); });
+    EXPECT_EQ(out.stream, "Total number of NVMe Controllers: " + std::to_string(QTZ_Adapter_GetCount()) +
+                              "\nCurrent default NVMe Controller ID for CLI commands: 2\n");
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(gCurrentAdapter, 1);
 }
 
 }  // namespace
