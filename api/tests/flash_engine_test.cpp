@@ -53,6 +53,7 @@ struct ReaderFaults {
     int failOpen = 0;
     int failRead = 0;
     bool holdFirstOpen = false;
+    int corruptRead = 0;  // this read brings the image with its first byte changed
 };
 ReaderFaults g_faults;
 std::atomic<int> g_opens{0}, g_reads{0};
@@ -68,8 +69,11 @@ QTZ_U8 faultyOpen(PQTZFileBuffer reader, char *name, QTZ_U32 step) {
 }
 
 QTZ_U8 *faultyRead(PQTZFileBuffer reader) {
-    if (++g_reads == g_faults.failRead) return nullptr;
-    return g_read(reader);
+    const int n = ++g_reads;
+    if (n == g_faults.failRead) return nullptr;
+    QTZ_U8 *data = g_read(reader);
+    if (n == g_faults.corruptRead && data != nullptr) data[0] ^= 0xFF;
+    return data;
 }
 
 PQTZFileBuffer faultyReader() {
@@ -358,6 +362,12 @@ ImageSpec unbalancedRaw() {
     return spec;
 }
 
+// The CRC the engine computes of a whole image.
+QTZ_U32 crcOf(const ImageSpec &spec) {
+    const std::vector<uint8_t> bytes = firmwareImage(spec);
+    return crcMake(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 std::vector<FailureRow> failureRows() {
     return {
         {"NoReader", "", ImageSpec{4096}, false, 1, 0, {}, true, "result=0x1 percentage=0", ""},
@@ -381,6 +391,10 @@ std::vector<FailureRow> failureRows() {
          false, 1, 1, {}, false, "result=0x114 percentage=66", segments(4)},
         {"SpCommitFails", R"({"opc": "0xE2", "class": "0xE0", "sub": "0x0B", "sct": 0, "sc": 2})", rawSpec(4096),
          false, 1, 1, {}, false, "result=0x2 percentage=100", segments(1) + "e2 10be0 205a5451 a6b33a1c len=0\n"},
+        // The image changed between its check and its download: the
+        // controller finds another CRC and refuses the SP commit itself.
+        {"SpCommitFindsAnotherImage", "", rawSpec(8192), false, 1, 1, {0, 0, false, 3}, false,
+         "result=0x704 percentage=100", segments(2) + "e2 10be0 205a5451 " + hex(crcOf(rawSpec(8192))) + " len=0\n"},
         {"CommitFails", R"({"opc": "0x10", "sct": 1, "sc": "0x13"})", ImageSpec{4096}, false, 1, 0, {}, false,
          "result=0x113 percentage=100", segments(1) + commit(0x09)},
         {"ControllerRefusesTheImage", "", [] {

@@ -42,8 +42,8 @@ NvmeStatus downloadFirmware(const FirmwareTarget &target, const Request &req);
 // when the model changed.
 NvmeStatus commitFirmware(FirmwareTarget target, uint32_t cdw10, bool &changed);
 // The vendor SP commit of a raw image: the image type and the CRC the host
-// computed. Returns the reply's status byte; a bad CRC also marks the staged
-// image refused.
+// computed. Returns the reply's status byte (0 when taken, else the code the
+// command is refused with); a bad CRC also marks the staged image refused.
 uint8_t spCommitFirmware(const Controller &c, uint8_t type, uint32_t sign, uint32_t crc);
 
 // The firmware slot log (log 03h) of the target.

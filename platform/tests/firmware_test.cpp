@@ -132,25 +132,43 @@ TEST_F(EmulatedFirmware, RawImageNeedsItsCrcBeforeTheCommit) {
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(good.data + 8), 8), "1.0.1042");
 
     // Another CRC: status byte 4, and the image is refused at the commit.
+    // Another CRC: refused at the SP commit (status code type 7, the
+    // controller's code 4), and the image stays refused should a commit follow.
     Answers bad = run({download(image, 0, 4096), download(image, 4096, 4096), spCommit(hostCrc(image) ^ 1),
                        commit(0x0B)});
+    EXPECT_EQ(bad.status[2], 0x704);
     EXPECT_EQ(bad.status[3], 0x107);
     Answers unsigned_ = run({download(image, 0, 4096), download(image, 4096, 4096), spCommit(hostCrc(image), 0)});
+    EXPECT_EQ(unsigned_.status[2], 0x704);
     EXPECT_EQ(unsigned_.data[4], 4);
     // No SP commit at all.
     Answers none = run({download(image, 0, 4096), download(image, 4096, 4096), commit(0x0B)});
     EXPECT_EQ(none.status[2], 0x107);
     // Nothing downloaded.
     Answers empty = run({spCommit(0)});
+    EXPECT_EQ(empty.status[0], 0x703);
     EXPECT_EQ(empty.data[4], 3);
 }
 
-TEST_F(EmulatedFirmware, SpCommitStatusByte) {
+TEST_F(EmulatedFirmware, SpCommitRefusalInCompletionAndStatusByte) {
     const std::vector<uint8_t> image = rawImage();
+    // With a reply block the refusal is in both; without one, as the flash
+    // engine sends it, the completion alone tells it.
     Answers a = run({download(image, 0, 4096), download(image, 4096, 4096), spCommit(hostCrc(image) ^ 1)});
-    EXPECT_EQ(a.status[2], 0);  // the reply block carries the refusal
+    EXPECT_EQ(a.status[2], 0x704);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(a.data), 3), "QTZ");
     EXPECT_EQ(a.data[4], 4);
+    Cmd bare = spCommit(hostCrc(image) ^ 1);
+    bare.len = 0;
+    bare.dir = 0;
+    Answers b = run({download(image, 0, 4096), download(image, 4096, 4096), bare});
+    EXPECT_EQ(b.status[2], 0x704);
+    Cmd good = spCommit(hostCrc(image));
+    good.len = 0;
+    good.dir = 0;
+    Answers c = run({download(image, 0, 4096), download(image, 4096, 4096), good, commit(0x0A)});
+    EXPECT_EQ(c.status[2], 0);
+    EXPECT_EQ(c.status[3], 0);
 }
 
 TEST_F(EmulatedFirmware, CommitMakesTheRevisionRunAndItIsKept) {
