@@ -116,6 +116,24 @@ TEST(EmulatedActivities, RebuildRunsToItsEnd) {
     EXPECT_EQ(r.stream, "0 type=0 status=0 members=2,1");
 }
 
+// A host file whose degraded RAID 6 VD lists no more members than its
+// parity takes: a rebuild onto a free PD is answered, not a crash.
+TEST(EmulatedActivities, RebuildOfAVdWithOnlyParityMembers) {
+    const char host[] = R"({"adapters": [{
+  "name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "identify": {"cntlid": 1},
+  "info": {"port_count": 3, "max_vd": 1, "max_pd": 1, "max_ns": 4, "features": "0x0E"},
+  "pds": [{"id": 0, "lba": 4194304}],
+  "vds": [{"id": 0, "status": 1, "raid_mode": 6, "members": [65535, 65535], "lba": 4194304}],
+  "bga_duration_ms": {"rebuild": 3600000}
+}]})";
+    const arraytest::ChildRun r = inChild(host, [] {
+        fputs(statuses({vendor(0x000007E3, 0x00000000)}).c_str(), stream);
+        return 0;
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.stream, statuses({0}));
+}
+
 // Namespace Attachment with a Controller List of the ids given (the count
 // as given).
 QTZ_U32 attachment(QTZ_U32 nsid, QTZ_U32 select, QTZ_U16 count, const std::vector<QTZ_U16> &ids) {

@@ -63,7 +63,9 @@ bool redundant(const RaidLevel &level) { return level.mirrored || level.parity !
 
 uint64_t dataMembers(const RaidLevel &level, size_t members) {
     if (level.mirrored) return members / 2 == 0 ? 1 : members / 2;
-    return members - level.parity;
+    // A host file may give a VD fewer members than its parity takes: it
+    // still holds one member's worth, never none (a divisor) or a wrap.
+    return members > level.parity ? members - level.parity : 1;
 }
 
 bool raidMode(const Controller &c) { return (c.info.features & QTZ_FEATURE_RAID_MODE) != 0; }
