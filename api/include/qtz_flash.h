@@ -54,6 +54,9 @@ QTZ_U32 QTZ_Adapter_Flash(QTZ_U8 adapter_id, QTZ_U8 *path, QTZ_U8 fs, QTZ_U8 ca,
 /* Copies the job's progress; 1 without a progress object or p_result. */
 QTZ_U32 QTZ_Adapter_Flash_Result(QTZ_U8 adapter_id, PNVME_Flash_Result p_result);
 
+/* The table of the reflected CRC-32 (polynomial 0xEDB88320): entry i is the
+ * register after the byte i. */
+extern const QTZ_U32 crc_tab[256];
 /* Reflected CRC-32 (polynomial 0xEDB88320) over len bytes, starting from crc,
  * without a final inversion. */
 QTZ_U32 crc32(QTZ_U32 crc, const QTZ_U8 *data, QTZ_U32 len);

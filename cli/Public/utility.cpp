@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "common.h"
+#include "qtz_flash.h"
 
 QTZ_BOOLEAN isNumber(const char *text)
 {
@@ -173,41 +174,12 @@ const char *EventMessage(QTZ_U16 eventClass, QTZ_U16 code)
     }
 }
 
-namespace {
-
-struct Crc32Table {
-    QTZ_U32 entries[256];
-    constexpr Crc32Table() : entries()
-    {
-        for (QTZ_U32 i = 0; i < 256; i++) {
-            QTZ_U32 c = i;
-            for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entries[i] = c;
-        }
-    }
-};
-
-constexpr Crc32Table kCrc32;
-
-}  // namespace
-
-#define CRC_ROW(i) kCrc32.entries[i]
-#define CRC_ROW8(i) CRC_ROW(i), CRC_ROW(i + 1), CRC_ROW(i + 2), CRC_ROW(i + 3), \
-    CRC_ROW(i + 4), CRC_ROW(i + 5), CRC_ROW(i + 6), CRC_ROW(i + 7)
-#define CRC_ROW64(i) CRC_ROW8(i), CRC_ROW8(i + 8), CRC_ROW8(i + 16), CRC_ROW8(i + 24), \
-    CRC_ROW8(i + 32), CRC_ROW8(i + 40), CRC_ROW8(i + 48), CRC_ROW8(i + 56)
-const QTZ_U32 crc32Table[256] = {CRC_ROW64(0), CRC_ROW64(64), CRC_ROW64(128), CRC_ROW64(192)};
-#undef CRC_ROW64
-#undef CRC_ROW8
-#undef CRC_ROW
-
-static_assert(kCrc32.entries[1] == 0x77073096u, "CRC-32 table entry 1");
+// The flash engine's table and CRC serve the shell too.
+const QTZ_U32 (&crc32Table)[256] = crc_tab;
 
 QTZ_U32 calCRC32(const QTZ_U8 *data, QTZ_U16 count)
 {
-    QTZ_U32 crc = 0xFFFFFFFFu;
-    for (QTZ_U16 i = 0; i < count; i++) crc = (crc >> 8) ^ crc32Table[(crc ^ data[i]) & 0xFF];
-    return crc;
+    return crc32(0xFFFFFFFFu, data, count);
 }
 
 QTZ_U32 pow_nvme(QTZ_U8 base, QTZ_U8 power)

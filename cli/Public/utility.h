@@ -41,7 +41,7 @@ const char *EventMessage(QTZ_U16 eventClass, QTZ_U16 code);
 
 /* Reflected CRC-32 (polynomial 0xEDB88320), starting at 0xFFFFFFFF, with no
  * final inversion. */
-extern const QTZ_U32 crc32Table[256];
+extern const QTZ_U32 (&crc32Table)[256];
 QTZ_U32 calCRC32(const QTZ_U8 *data, QTZ_U16 count);
 
 /* base raised to power, cut toward zero; 0xFFFFFFFF when it does not fit. */

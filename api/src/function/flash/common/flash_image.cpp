@@ -1,24 +1,39 @@
 // Image check and CRC of the firmware flash engine.
-#include <array>
-
 #include "qtz_flash.h"
 
 namespace {
 
 constexpr QTZ_U32 kPolynomial = 0xEDB88320u;
 
-constexpr std::array<QTZ_U32, 256> makeCrcTable() {
-    std::array<QTZ_U32, 256> table{};
-    for (QTZ_U32 i = 0; i < 256; ++i) {
-        QTZ_U32 c = i;
-        for (int bit = 0; bit < 8; ++bit) c = (c & 1u) ? (c >> 1) ^ kPolynomial : c >> 1;
-        table[i] = c;
+struct CrcTable {
+    QTZ_U32 entries[256];
+    constexpr CrcTable() : entries() {
+        for (QTZ_U32 i = 0; i < 256; ++i) {
+            QTZ_U32 c = i;
+            for (int bit = 0; bit < 8; ++bit) c = (c & 1u) ? (c >> 1) ^ kPolynomial : c >> 1;
+            entries[i] = c;
+        }
     }
-    return table;
-}
+};
 
-constexpr std::array<QTZ_U32, 256> crc_tab = makeCrcTable();
-static_assert(crc_tab[1] == 0x77073096u, "reflected CRC-32 table");
+constexpr CrcTable kCrcTable;
+static_assert(kCrcTable.entries[1] == 0x77073096u, "reflected CRC-32 table");
+
+}  // namespace
+
+// A plain array, filled at compile time, so that other tables may refer to it
+// from their own static initialisation.
+#define CRC_ROW(i) kCrcTable.entries[i]
+#define CRC_ROW8(i) CRC_ROW(i), CRC_ROW(i + 1), CRC_ROW(i + 2), CRC_ROW(i + 3), \
+    CRC_ROW(i + 4), CRC_ROW(i + 5), CRC_ROW(i + 6), CRC_ROW(i + 7)
+#define CRC_ROW64(i) CRC_ROW8(i), CRC_ROW8(i + 8), CRC_ROW8(i + 16), CRC_ROW8(i + 24), \
+    CRC_ROW8(i + 32), CRC_ROW8(i + 40), CRC_ROW8(i + 48), CRC_ROW8(i + 56)
+const QTZ_U32 crc_tab[256] = {CRC_ROW64(0), CRC_ROW64(64), CRC_ROW64(128), CRC_ROW64(192)};
+#undef CRC_ROW64
+#undef CRC_ROW8
+#undef CRC_ROW
+
+namespace {
 
 QTZ_U32 byteSwap(QTZ_U32 v) {
     return (v >> 24) | ((v >> 8) & 0x0000FF00u) | ((v << 8) & 0x00FF0000u) | (v << 24);
