@@ -43,8 +43,6 @@ public:
     int result() const { return result_; }
 
     PCommand_Info row() const { return row_; }
-    int argc() const { return argc_; }
-    char **argv() const { return argv_; }
 
 private:
     int argc_;
