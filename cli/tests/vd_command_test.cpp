@@ -169,8 +169,12 @@ const CommandCase kPdLists[] = {
     // Read in full: a number that wraps a narrower type to 2 is no PD 2.
     {"HugeNumber", {"vd", "-a", "create", "-r", "0", "-d", "18446744073709551618"},
      "-d : invalid PD ID '18446744073709551618'\n", "", 0, {}},
-    {"LongRunOfDigits", {"vd", "-a", "create", "-r", "0", "-d", "00000000000000000000002"},
-     "-d : invalid PD ID '00000000000000000000002'\n", "", 0, {}},
+    // The whole run of digits is read: many leading zeros still name PD 2,
+    // and a long run that is a large number is refused.
+    {"LongRunOfLeadingZeros", {"vd", "-a", "create", "-r", "0", "-d", "00000000000000000000002,3"}, "cmd success\n",
+     "", 0, {vendorSend(0x000003E2, 0xC)}},
+    {"LongRunOfDigits", {"vd", "-a", "create", "-r", "0", "-d", "10000000000000000000002"},
+     "-d : invalid PD ID '10000000000000000000002'\n", "", 0, {}},
 };
 INSTANTIATE_TEST_SUITE_P(PdList, VdCommand, ::testing::ValuesIn(kPdLists), caseName);
 

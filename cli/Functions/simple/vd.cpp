@@ -4,6 +4,8 @@
 #include <string.h>
 #include <strings.h>
 
+#include <string>
+
 #include "Functions/info/record_printers.h"
 #include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
@@ -65,14 +67,11 @@ bool readPDList(const char *text, QTZ_U32 *bitmap) {
     QTZ_U32 members = 0;
     for (const char *item = text;;) {
         if (*item < '0' || *item > '9') return false;
-        const size_t digits = strspn(item, "0123456789");
-        char number[16];
-        // A run of digits longer than the buffer is too large for any PD id.
-        if (digits >= sizeof number) return false;
-        memcpy(number, item, digits);
-        number[digits] = '\0';
+        // The whole run of digits is the number, however many leading zeros
+        // it has; one beyond 31 is refused, never cut.
+        const std::string number(item, strspn(item, "0123456789"));
         QTZ_U32 id;
-        if (readTypedId(number, kMaxPDId, true, &id) != kIdRead) return false;
+        if (readTypedId(number.c_str(), kMaxPDId, true, &id) != kIdRead) return false;
         members |= 1u << id;
         const char *comma = strchr(item, ',');
         if (comma == NULL) break;
