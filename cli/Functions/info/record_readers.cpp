@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "Functions/info/record_printers.h"
+#include "Functions/simple/info.h"
 #include "Functions/simple/vendor_command.h"
 #include "common.h"
 #include "qtz_api.h"
@@ -45,11 +46,8 @@ QTZ_U16 get_hostID(QTZ_U16 index) {
 }
 
 QTZ_U32 checkHDExist(QTZ_U16 pdId, QTZ_U16 index) {
-    qtz_admin_command_format cmd = vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_PD, VendorOp_GetPDInfo, 0), 0x5001);
-    cmd.CDW[14] = pdId;
-    traceCommand(cmd, {12, 14});
     ReplyBlock reply;
-    vendorRead(static_cast<QTZ_U8>(index), cmd, reply);
+    readPDInfo(static_cast<QTZ_U8>(index), pdId, reply);
     if (reply.hasSign()) return reply.status();
     traceSign(reply.header());
     return 1;

@@ -1,6 +1,6 @@
 // Reads of one controller by its index: the controller information that
-// start-up keeps in g_pAdInfos, a VD record, and a namespace's multi-path
-// mode.
+// start-up keeps in g_pAdInfos, a PD or VD record, and a namespace's
+// multi-path mode.
 #include <string.h>
 
 #include "Functions/simple/info.h"
@@ -20,6 +20,13 @@ QTZ_U32 QTZ_Adapter_GetSimpleInfo(QTZ_U8 index, PNVME_Adapter_Info info) {
     if (info->MaxPD == 0) info->MaxPD = info->PortCount;
     if (info->MaxFlashSize == 0) info->MaxFlashSize = QTZ_DEFAULT_MAX_FLASH_SIZE;
     return 0;
+}
+
+void readPDInfo(QTZ_U8 index, QTZ_U16 pdId, ReplyBlock &reply) {
+    qtz_admin_command_format cmd = vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_PD, VendorOp_GetPDInfo, 0), 0x5001);
+    cmd.CDW[14] = pdId;
+    traceCommand(cmd, {12, 14});
+    vendorRead(index, cmd, reply);
 }
 
 qtz_admin_command_format readVDInfo(QTZ_U8 index, QTZ_U16 vdId, ReplyBlock &reply) {

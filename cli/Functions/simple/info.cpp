@@ -153,11 +153,8 @@ void getAdapterInfoSA(QTZ_U8 index) {
 }
 
 QTZ_U32 getOneHDInfoSA(QTZ_U16 pdId, QTZ_U8 jbof) {
-    qtz_admin_command_format cmd = vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_PD, VendorOp_GetPDInfo, 0), 0x5001);
-    cmd.CDW[14] = pdId;
-    traceCommand(cmd, {12, 14});
     ReplyBlock reply;
-    vendorRead(gCurrentAdapter, cmd, reply);
+    readPDInfo(gCurrentAdapter, pdId, reply);
     traceCmdStatus(reply.header());
     if (!reply.hasSign()) {
         traceSign(reply.header());

@@ -20,6 +20,9 @@ void getNSInfoSA(QTZ_U16 nsId, QTZ_U8 unused);
 
 // Controller reads that take a controller index.
 class ReplyBlock;
+// The PD-information read of one PD into the cleared block, its dwords
+// traced (the status word is not looked at).
+void readPDInfo(QTZ_U8 index, QTZ_U16 pdId, ReplyBlock &reply);
 // The VD-information read of one VD into the cleared block (the status word
 // is not looked at); returns the command, for a follow-up of the same VD.
 qtz_admin_command_format readVDInfo(QTZ_U8 index, QTZ_U16 vdId, ReplyBlock &reply);
