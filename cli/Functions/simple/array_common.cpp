@@ -1,6 +1,7 @@
 #include "Functions/simple/array_common.h"
 
 #include <string.h>
+#include <strings.h>
 
 #include "Functions/info/record_printers.h"
 #include "Functions/simple/vendor_command.h"
@@ -21,6 +22,16 @@ IdRead readTypedId(const char *text, QTZ_U32 maxId, bool oneBase, QTZ_U32 *id) {
         return kIdOutOfRange;
     *id = static_cast<QTZ_U32>(v - base);
     return kIdRead;
+}
+
+int actionOption(const char *value, std::initializer_list<const char *> words) {
+    int index = 0;
+    for (const char *word : words) {
+        if (strcasecmp(value, word) == 0) return index;
+        ++index;
+    }
+    fprintf(stream, "-a : invalid action '%s'.\n", value);
+    return -1;
 }
 
 bool raidModeOption(const char *value, QTZ_U8 *mode) {

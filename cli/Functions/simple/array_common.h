@@ -31,6 +31,10 @@ inline const char *typedValue(const char *value) { return value != NULL ? value 
 bool raidModeOption(const char *value, QTZ_U8 *mode);
 bool stripeOption(const char *value, QTZ_U8 *code);
 
+// The -a option: a keyword among `words` (any case), given as its index;
+// -1 after printing the option's refusal.
+int actionOption(const char *value, std::initializer_list<const char *> words);
+
 class ReplyBlock;
 // Reads a PD's record from the current controller into the block, with the
 // traces of the PD readers; true when the reply has the sign and status 0.

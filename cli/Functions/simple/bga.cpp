@@ -2,7 +2,6 @@
 // activity of a VD (full initialization, media patrol, rebuild onto a PD)
 // or stops it, after reading the activity that runs and finding it to be
 // the kind the command may stop.
-#include <strings.h>
 
 #include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
@@ -158,16 +157,12 @@ int runBgaCommand(const BgaCommand &command, int argc, char *argv[], PCommand_In
     for (int c; (c = options.next()) != -1;) {
         const char *value = options.value();
         switch (c) {
-        case 'a':
-            if (strcasecmp(value, "start") == 0) {
-                stop = false;
-            } else if (strcasecmp(value, "stop") == 0) {
-                stop = true;
-            } else {
-                fprintf(stream, "-a : invalid action '%s'.\n", value);
-                return 0;
-            }
+        case 'a': {
+            const int word = actionOption(value, {"start", "stop"});
+            if (word < 0) return 0;
+            stop = word == 1;
             break;
+        }
         case 'i':
             // Both ids travel in 16 bits of CDW14: a larger one is refused, never cut.
             if (readTypedId(value, 0xFFFF, true, &vdId) != kIdRead) {

@@ -185,18 +185,6 @@ bool _getSupportNSStatus() { return (adapterInfoOf(gCurrentAdapter)->Features & 
 
 enum NsAction { kNone, kInit, kShare, kCreate, kAttach, kDetach };
 
-struct ActionWord {
-    const char *word;
-    NsAction action;
-};
-const ActionWord kActions[] = {
-    {"init", kInit}, {"share", kShare}, {"create", kCreate}, {"attach", kAttach}, {"detach", kDetach}};
-
-NsAction actionOf(const char *word) {
-    for (const ActionWord &a : kActions)
-        if (strcasecmp(word, a.word) == 0) return a.action;
-    return kNone;
-}
 
 // -d: controller ids separated by commas, each decimal (one less in
 // one-base mode) and 16 bits wide; the list must fit its block. Prints the
@@ -399,11 +387,13 @@ const struct option kLongOptions[] = {
 // Reads one option into o; false after a refused value (its text printed).
 bool readOption(int c, const char *value, bool pdIdAction, NsOptions &o) {
     switch (c) {
-    case 'a':
-        o.action = actionOf(value);
-        if (o.action != kNone) return true;
-        fprintf(stream, "-a : invalid action '%s'.\n", value);
-        return false;
+    case 'a': {
+        // The words in the order of the actions after kNone.
+        const int word = actionOption(value, {"init", "share", "create", "attach", "detach"});
+        if (word < 0) return false;
+        o.action = static_cast<NsAction>(kInit + word);
+        return true;
+    }
     case 'i':
         // A PD id when init or create came before it, else a namespace id;
         // either travels in at most 16 bits.

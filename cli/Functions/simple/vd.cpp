@@ -2,7 +2,6 @@
 // stripe size and a number of namespaces, or deletes a VD unless it holds
 // the host's boot volume.
 #include <string.h>
-#include <strings.h>
 
 #include <string>
 
@@ -115,16 +114,12 @@ int doSVD(int argc, char *argv[], PCommand_Info cmdInfo) {
     for (int c; (c = options.next()) != -1;) {
         const char *value = typedValue(options.value());
         switch (c) {
-        case 'a':
-            if (strcasecmp(value, "create") == 0) {
-                action = kCreate;
-            } else if (strcasecmp(value, "delete") == 0) {
-                action = kDelete;
-            } else {
-                fprintf(stream, "-a : invalid action '%s'.\n", value);
-                return 0;
-            }
+        case 'a': {
+            const int word = actionOption(value, {"create", "delete"});
+            if (word < 0) return 0;
+            action = word == 0 ? kCreate : kDelete;
             break;
+        }
         case 'r':
             if (!raidModeOption(value, &raidMode)) return 0;
             break;
