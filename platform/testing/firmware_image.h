@@ -46,9 +46,12 @@ inline std::vector<uint8_t> firmwareImage(const ImageSpec &spec) {
     return image;
 }
 
-inline void writeImage(const std::string &path, const std::vector<uint8_t> &bytes) {
+// False when the file could not be written whole.
+inline bool writeImage(const std::string &path, const std::vector<uint8_t> &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
 }
 
 }  // namespace testing

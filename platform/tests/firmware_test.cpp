@@ -263,4 +263,27 @@ TEST_F(EmulatedFirmware, BackendSsdLogsAndFirmware) {
     EXPECT_EQ(run({logPage(0x7F0003)}).data[0], 0x01);
 }
 
+// The image tool writes what the emulated firmware takes, and says so only
+// when the file was written.
+TEST(EmulatedFirmwareImageTool, WritesTheImageOrFails) {
+    qtztest::TempDir dir;
+    const std::string tool = qtztest::buildPath("platform/tools/qtzemu-image");
+    const std::string path = dir.file("raw.bin");
+    qtztest::RunResult r = qtztest::run({tool, "--raw", "--size", "5000", "--revision", "1.0.1046", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, path + ": 8192 bytes, revision 1.0.1046\n");
+    EXPECT_EQ(r.err, "");
+    qtzemu::testing::ImageSpec spec{8192};
+    spec.raw = true;
+    spec.revision = "1.0.1046";
+    const std::vector<uint8_t> expected = qtzemu::testing::firmwareImage(spec);
+    EXPECT_EQ(qtztest::readFile(path), std::string(expected.begin(), expected.end()));
+
+    const std::string nowhere = dir.file("missing/raw.bin");
+    r = qtztest::run({tool, nowhere});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "qtzemu-image: cannot write " + nowhere + "\n");
+}
+
 }  // namespace

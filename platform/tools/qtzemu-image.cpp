@@ -49,7 +49,10 @@ int main(int argc, char **argv) {
     }
     if (file == nullptr) return usage();
     if (spec.raw) spec.size = (spec.size + 4095) / 4096 * 4096;
-    qtzemu::testing::writeImage(file, qtzemu::testing::firmwareImage(spec));
+    if (!qtzemu::testing::writeImage(file, qtzemu::testing::firmwareImage(spec))) {
+        std::fprintf(stderr, "qtzemu-image: cannot write %s\n", file);
+        return 1;
+    }
     std::printf("%s: %zu bytes, revision %s\n", file, spec.size, spec.revision.c_str());
     return 0;
 }
