@@ -75,6 +75,39 @@ void validateRule(const FaultRule &r, const std::string &where) {
     check(!r.invoke_fail.has_value() || *r.invoke_fail != 0, where + ".invoke_fail", "must not be 0");
 }
 
+}  // namespace
+
+void validateController(const Controller &c, const std::string &where) {
+    uint16_t version[4];
+    check(parseVersion(c.info.uefi_version, version), where + ".info.uefi_version", "expected a.b.c.d");
+    check(parseVersion(c.info.firmware_version, version), where + ".info.firmware_version",
+          "expected a.b.c.d");
+    check(c.info.pcie.size() <= 16, where + ".info.pcie", "at most 16 links");
+    std::set<uint32_t> ids;
+    for (const auto &p : c.pds) check(ids.insert(p.id).second, where + ".pds", "repeated id");
+    ids.clear();
+    for (const auto &d : c.vds) {
+        check(ids.insert(d.id).second, where + ".vds", "repeated id");
+        check(d.members.size() <= 32, where + ".vds", "at most 32 members");
+    }
+    ids.clear();
+    for (const auto &n : c.namespaces) {
+        check(n.nsid != 0 && ids.insert(n.nsid).second, where + ".namespaces", "nsid 0 or repeated");
+        check(n.eui64.empty() || (n.eui64.size() == 16 && isHex(n.eui64)), where + ".namespaces.eui64",
+              "expected 16 hexadecimal digits");
+    }
+    for (size_t j = 0; j < c.faults.size(); ++j)
+        validateRule(c.faults[j], where + ".faults[" + std::to_string(j) + "]");
+}
+
+void validateToolOutput(const std::vector<ToolOverride> &tools) {
+    for (const auto &t : tools)
+        check(t.tool == "esxcfg-info" || t.tool == "esxcfg-scsidevs" || t.tool == "esxcli",
+              "tool_output.tool", "unknown tool '" + t.tool + "'");
+}
+
+namespace {
+
 void validate(const Host &h) {
     std::set<std::string> names, signatures;
     for (size_t i = 0; i < h.adapters.size(); ++i) {
@@ -83,26 +116,7 @@ void validate(const Host &h) {
         check(!c.name.empty() && names.insert(c.name).second, where + ".name", "missing or repeated");
         check(!c.signature.empty() && signatures.insert(c.signature).second, where + ".signature",
               "missing or repeated");
-        uint16_t version[4];
-        check(parseVersion(c.info.uefi_version, version), where + ".info.uefi_version", "expected a.b.c.d");
-        check(parseVersion(c.info.firmware_version, version), where + ".info.firmware_version",
-              "expected a.b.c.d");
-        check(c.info.pcie.size() <= 16, where + ".info.pcie", "at most 16 links");
-        std::set<uint32_t> ids;
-        for (const auto &p : c.pds) check(ids.insert(p.id).second, where + ".pds", "repeated id");
-        ids.clear();
-        for (const auto &d : c.vds) {
-            check(ids.insert(d.id).second, where + ".vds", "repeated id");
-            check(d.members.size() <= 32, where + ".vds", "at most 32 members");
-        }
-        ids.clear();
-        for (const auto &n : c.namespaces) {
-            check(n.nsid != 0 && ids.insert(n.nsid).second, where + ".namespaces", "nsid 0 or repeated");
-            check(n.eui64.empty() || (n.eui64.size() == 16 && isHex(n.eui64)), where + ".namespaces.eui64",
-                  "expected 16 hexadecimal digits");
-        }
-        for (size_t j = 0; j < c.faults.size(); ++j)
-            validateRule(c.faults[j], where + ".faults[" + std::to_string(j) + "]");
+        validateController(c, where);
     }
     check(h.adapters.size() <= 64, "adapters", "at most 64 adapters");
     const std::string &f = h.adapter_list_fault;
@@ -110,9 +124,7 @@ void validate(const Host &h) {
           "expected \"init\", \"invoke\" or \"empty\"");
     if (h.boot && !h.boot->adapter.empty())
         check(h.find(h.boot->adapter) != nullptr, "boot.adapter", "no such adapter");
-    for (const auto &t : h.tool_output)
-        check(t.tool == "esxcfg-info" || t.tool == "esxcfg-scsidevs" || t.tool == "esxcli",
-              "tool_output.tool", "unknown tool '" + t.tool + "'");
+    validateToolOutput(h.tool_output);
 }
 
 }  // namespace

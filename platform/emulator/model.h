@@ -451,6 +451,11 @@ template <class V> void fields(V &v, Host &h) {
 Host parseHost(const std::string &text);
 std::string printHost(const Host &host);
 
+// The checks the reader makes of one controller that need no other, and of
+// the host tool answers; for readers of a part of the file. Throw HostFileError.
+void validateController(const Controller &c, const std::string &where);
+void validateToolOutput(const std::vector<ToolOverride> &tools);
+
 // Versions are written "major.minor.oem.build".
 bool parseVersion(const std::string &text, uint16_t out[4]);
 

@@ -85,20 +85,28 @@ std::string HostStore::configuredPath(bool *isDefault) {
 
 HostStore::HostStore(std::string path, bool createIfMissing) : path_(std::move(path)), create_(createIfMissing) {}
 
+void HostStore::ensure() {
+    if (!create_ || access(path_.c_str(), F_OK) == 0) return;
+    const size_t slash = path_.rfind('/');
+    if (slash != std::string::npos && slash > 0) makeDirs(path_.substr(0, slash));
+    Lock lock(path_);
+    if (access(path_.c_str(), F_OK) != 0) write(parseHost(defaultHostText()));
+}
+
 Host &HostStore::host() {
     if (!loaded_) {
-        if (create_ && access(path_.c_str(), F_OK) != 0) {
-            const size_t slash = path_.rfind('/');
-            if (slash != std::string::npos && slash > 0) makeDirs(path_.substr(0, slash));
-            Lock lock(path_);
-            if (access(path_.c_str(), F_OK) != 0) write(parseHost(defaultHostText()));
-        }
+        ensure();
         load();
     }
     return host_;
 }
 
-void HostStore::load() {
+std::string HostStore::text() {
+    ensure();
+    return readText();
+}
+
+std::string HostStore::readText() const {
     const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) sysFail("cannot open host file", path_);
     std::string text;
@@ -109,11 +117,19 @@ void HostStore::load() {
         throw;
     }
     close(fd);
+    return text;
+}
+
+Host HostStore::parse(const std::string &text) const {
     try {
-        host_ = parseHost(text);
+        return parseHost(text);
     } catch (const HostFileError &e) {
         throw HostFileError(path_ + ": " + e.what());
     }
+}
+
+void HostStore::load() {
+    host_ = parse(readText());
     loaded_ = true;
 }
 
@@ -135,7 +151,8 @@ void HostStore::write(const Host &h) {
         }
         done += static_cast<size_t>(n);
     }
-    if (fchmod(fd, mode) != 0 || close(fd) != 0) {
+    const bool modeSet = fchmod(fd, mode) == 0;
+    if (close(fd) != 0 || !modeSet) {
         unlink(tmp.c_str());
         sysFail("cannot write", tmp);
     }

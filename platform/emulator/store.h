@@ -21,6 +21,12 @@ public:
     // The model; read on the first call. Throws HostFileError.
     Host &host();
 
+    // The file's text as it is now, the default host made first when it is
+    // missing; and a text read into the model, a fault named with the file.
+    // For readers that take only a part of the host. Throw HostFileError.
+    std::string text();
+    Host parse(const std::string &text) const;
+
     // Runs `change` on the newest model under the lock (the file is read
     // again, as another process may have written it) and writes the model back
     // when `change` returns true. Throws HostFileError.
@@ -33,6 +39,8 @@ public:
 
 private:
     class Lock;
+    void ensure();
+    std::string readText() const;
     void load();
     void write(const Host &h);
 

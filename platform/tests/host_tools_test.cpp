@@ -23,6 +23,14 @@ const std::string kUuid = "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1";
 
 std::string pad(const std::string &s, size_t width) { return s + std::string(width - s.size(), ' '); }
 
+// The namespace listing of one namespace of 1024 MB.
+std::string listing(const std::string &nsid, const std::string &disk) {
+    const size_t w = disk.size();
+    return "Namespace ID  Status  " + pad("Name", w) + "  Capacity     Block Size\n" + "------------  ------  " +
+           std::string(w, '-') + "  -----------  ----------\n" + pad(nsid, 12) + "  Online  " + disk +
+           "  1024 MB      512\n";
+}
+
 std::vector<ToolCase> toolCases() {
     const size_t w = kDisk.size();
     return {
@@ -59,6 +67,14 @@ std::vector<ToolCase> toolCases() {
          "Namespace ID  Name\n300           t10.NVMe____DISK1\n", "", 0},
         {"OverriddenExitStatus", "tool-output.json", {"esxcli", "nvme", "device", "namespace", "list", "-A", "vmhba3"},
          "", "", 1},
+        // A tool reads only the controller it prints: a fault in another does not stop it.
+        {"NamespaceListBesideAFaultyAdapter", "tools-faulty-neighbour.json",
+         {"esxcli", "nvme", "device", "namespace", "list", "-A", "vmhba2"},
+         listing("1", "t10.NVMe____QTZ_Disk" + std::string(32, '_') + "00A0F10000C0B401"), "", 0},
+        // A file the quick walk does not follow is read whole, to the same listing.
+        {"NamespaceListOfAnEscapedKey", "tools-escaped-key.json",
+         {"esxcli", "nvme", "device", "namespace", "list", "-A", "vmhba2"},
+         listing("2", "t10.NVMe____" + std::string(40, '_') + "00A0F10000C0B402"), "", 0},
         {"BootDiskNamedByTheHost", "tool-output.json", {"esxcfg-info", "-b"}, "5f3c8a2e-1b7d4c90-6e2a-3cfdfe1a2b30\n", "",
          0},
     };

@@ -18,5 +18,5 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "Usage: esxcfg-info -b\n  -b, --boot   print the boot device identifier\n");
         return 1;
     }
-    return qtzemu::runHostTool("esxcfg-info", "", bootIdentifier, nullptr);
+    return qtzemu::runHostTool("esxcfg-info", "", qtzemu::ToolScope::None, bootIdentifier, nullptr);
 }

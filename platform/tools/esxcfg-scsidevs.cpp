@@ -39,5 +39,5 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "Usage: esxcfg-scsidevs -f\n  -f, --vfat   list the VFAT partitions of the host\n");
         return 1;
     }
-    return qtzemu::runHostTool("esxcfg-scsidevs", "", vfatPartitions, nullptr);
+    return qtzemu::runHostTool("esxcfg-scsidevs", "", qtzemu::ToolScope::BootAdapter, vfatPartitions, nullptr);
 }

@@ -59,10 +59,10 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "Error: Missing required parameter -A|--adapter\n");
             return 1;
         }
-        return qtzemu::runHostTool("esxcli", adapter, namespaceList, &adapter);
+        return qtzemu::runHostTool("esxcli", adapter, qtzemu::ToolScope::Named, namespaceList, &adapter);
     }
     if (args == std::vector<std::string>{"nvme", "device", "list"})
-        return qtzemu::runHostTool("esxcli", "", deviceList, nullptr);
+        return qtzemu::runHostTool("esxcli", "", qtzemu::ToolScope::All, deviceList, nullptr);
     std::fprintf(stderr, "Error: Unknown command or namespace %s\n", args.empty() ? "" : args[0].c_str());
     return 1;
 }
