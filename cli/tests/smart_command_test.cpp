@@ -139,6 +139,9 @@ std::vector<CommandCase> smartRows() {
          2, "c2 7 7f0002 0 2 ffffffff dir=1 len=512\n"},
         // Refusals: nothing is sent.
         {"IdWithObject", "", {"-i", "0", "-o", "hba"}, "smart: option -i is not required\n", "", 0, ""},
+        // Both together are refused before any repeat is.
+        {"IdWithObjectBeforeRepeat", "", {"-i", "0", "-i", "1", "-o", "hba"}, "smart: option -i is not required\n", "",
+         0, ""},
         {"NamespaceIdAlone", "", {"-n", "3"}, "smart: option -i is required\n", "", 0, ""},
         {"ObjectTwice", "", {"-o", "hba", "-o", "ns"}, "Duplicated option specified.\n", "", 1, ""},
         {"IdTwice", "", {"-i", "0", "-i", "1"}, "Duplicated option specified.\n", "", 1, ""},
