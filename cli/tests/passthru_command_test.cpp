@@ -205,6 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"OutputFileThatDoesNotOpen", "", readWith({"--outputfile", "/nonexistent/dir/out.bin"}),
                     "File is not exist.\n", "", 1, ""},
         CommandCase{"InputFileMissing", "", readWith({"--inputfile", "/nonexistent/in.bin"}), "File is not exist.\n", "", 1, ""},
+        // Named as every file routine takes a name: a leading single quote is refused.
+        CommandCase{"InputFileInSingleQuotes", "", readWith({"--inputfile", "'prp_data'"}), "File is not exist.\n",
+                    "Please use double quotation mark to include strings.\n", 1, ""},
         CommandCase{"OutputFileNameTooLong", "", readWith({"--outputfile", std::string(1024, 'o')}),
                     "File is not exist.\n", "", 1, ""},
         CommandCase{"Help", "", readWith({"-h"}), helpPage(), "", 0, ""}),

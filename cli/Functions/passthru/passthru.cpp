@@ -118,9 +118,12 @@ struct OutputFileGuard {
 };
 
 // The input file is opened to check that it exists and closed at once: its
-// data is never sent, and `file` stays with the output file.
+// data is never sent, and `file` stays with the output file. Its name is
+// read as open_file reads one.
 bool inputFileExists(const char *name) {
-    FILE *input = fopen(name, "r");
+    char path[QTZ_FILE_NAME_MAX + 1];
+    if (noQuoteStrncpy(path, name, sizeof(path)) != 0 || path[0] == '\0') return false;
+    FILE *input = fopen(path, "r");
     if (input == NULL) return false;
     fclose(input);
     return true;
