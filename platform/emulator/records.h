@@ -36,6 +36,12 @@ template <class Keep> size_t writeNsRecords(const Controller &c, uint8_t *out, K
 constexpr uint8_t kAllVds = 0xFF;
 inline bool ofVd(const Namespace &ns, uint16_t vd) { return ns.device_type == 1 && (vd == kAllVds || ns.parent == vd); }
 
+// Little-endian stores into a record being built (the host is little-endian,
+// as the records are).
+inline void put16(uint8_t *p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
+inline void put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
+inline void put64(uint8_t *p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
+
 // Copies a text into a blank-padded field without a terminating NUL.
 void padText(uint8_t *field, size_t size, const std::string &text, char pad = ' ');
 

@@ -20,10 +20,6 @@ constexpr uint8_t kInnerFirmwareCommit = 0x10;
 constexpr uint8_t kInnerFirmwareDownload = 0x11;
 constexpr uint16_t kSsdVendorId = 0x1FA0;
 
-void put16(uint8_t *p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
-void put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
-void put64(uint8_t *p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
-
 Pd *ssdOf(Controller &c, uint32_t rcSlot) {
     for (auto &p : c.pds)
         if (p.ssd_adapter_id == rcSlot) return &p;

@@ -13,10 +13,6 @@ constexpr uint8_t kCnsController = 0x01;
 constexpr uint8_t kCnsActiveList = 0x02;
 constexpr uint8_t kCnsPrimaryController = 0x14;
 
-void put16(uint8_t *p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
-void put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
-void put64(uint8_t *p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
-
 bool attached(const Namespace &ns) { return (ns.status & 0x04) != 0; }
 
 uint32_t namespaceCount(const Controller &c) {
