@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "Functions/info/record_printers.h"
+#include "Functions/simple/info.h"
 #include "Functions/simple/vendor_command.h"
 #include "qtz_api.h"
 
@@ -54,10 +55,7 @@ bool stripeOption(const char *value, QTZ_U8 *code) {
 }
 
 bool readPDRecord(QTZ_U16 pdId, ReplyBlock &reply) {
-    qtz_admin_command_format cmd = vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_PD, VendorOp_GetPDInfo, 0), 0x5001);
-    cmd.CDW[14] = pdId;
-    traceCommand(cmd, {12, 14});
-    vendorRead(gCurrentAdapter, cmd, reply);
+    readPDInfo(gCurrentAdapter, pdId, reply);
     traceCmdStatus(reply.header());
     if (!reply.hasSign()) traceSign(reply.header());
     return reply.hasSign() && reply.status() == 0;
