@@ -44,6 +44,10 @@ const char *AdapterPCIeSpeed(QTZ_U8 speed);
 const char *VDStatusOfNS(QTZ_U8 status);
 
 // Readers.
+class ReplyBlock;
+// An Identify of the CNS and namespace into the cleared block through
+// QTZ_Adapter_Admin; returns its status.
+QTZ_U32 identifyInto(QTZ_U8 index, QTZ_U32 nsid, QTZ_U32 cns, ReplyBlock &reply);
 QTZ_U16 get_hostID(QTZ_U16 index);
 QTZ_U32 checkHDExist(QTZ_U16 pdId, QTZ_U16 index);
 QTZ_U32 getTotoalPDCnt(QTZ_U16 index);

@@ -11,14 +11,13 @@
 #include "qtz_api.h"
 #include "qtz_identify.h"
 
-namespace {
-
-// An Identify into a zeroed block through QTZ_Adapter_Admin.
-QTZ_U32 identify(QTZ_U8 index, QTZ_U32 nsid, QTZ_U32 cns, ReplyBlock &reply) {
+QTZ_U32 identifyInto(QTZ_U8 index, QTZ_U32 nsid, QTZ_U32 cns, ReplyBlock &reply) {
     QTZ_U32 cdw10 = cns;
     reply.clear();
     return QTZ_Adapter_Admin(index, nvme_admin_identify, nsid, &cdw10, 1, NULL, 0, reply.bytes(), ReplyBlock::size());
 }
+
+namespace {
 
 // Identify Controller of a backend SSD through the backend pass-through.
 QTZ_U32 backendIdentify(QTZ_U16 backendId, ReplyBlock &reply) {
@@ -37,7 +36,7 @@ QTZ_U32 backendIdentify(QTZ_U16 backendId, ReplyBlock &reply) {
 
 QTZ_U16 get_hostID(QTZ_U16 index) {
     ReplyBlock reply;
-    if (identify(static_cast<QTZ_U8>(index), 0, QTZ_IDENTIFY_CNS_CONTROLLER, reply) != 0) {
+    if (identifyInto(static_cast<QTZ_U8>(index), 0, QTZ_IDENTIFY_CNS_CONTROLLER, reply) != 0) {
         fputs("\nFailed to get controller.\n", stream);
         return 0;
     }
@@ -65,7 +64,7 @@ QTZ_U32 getTotoalPDCnt(QTZ_U16 index) {
 
 void get_EUI64(QTZ_U16 nsid, QTZ_U8 *eui64) {
     ReplyBlock reply;
-    if (identify(gCurrentAdapter, nsid & 0xFF, QTZ_IDENTIFY_CNS_NAMESPACE, reply) != 0) {
+    if (identifyInto(gCurrentAdapter, nsid & 0xFF, QTZ_IDENTIFY_CNS_NAMESPACE, reply) != 0) {
         fputs("\nFailed to get primary controller.\n", stream);
         return;
     }

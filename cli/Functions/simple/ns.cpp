@@ -134,14 +134,6 @@ void initNSInfoStrcuture(unsigned entries) {
     }
 }
 
-// An Identify into a zeroed block through QTZ_Adapter_Admin.
-QTZ_U32 identify(QTZ_U32 cns, ReplyBlock &reply) {
-    QTZ_U32 cdw10 = cns;
-    reply.clear();
-    return QTZ_Adapter_Admin(gCurrentAdapter, nvme_admin_identify, 0, &cdw10, 1, NULL, 0, reply.bytes(),
-                             ReplyBlock::size());
-}
-
 // The 16-bit value at the start of `offset` in a block.
 QTZ_U16 u16At(const ReplyBlock &reply, size_t offset) {
     return static_cast<QTZ_U16>(reply.bytes()[offset] | reply.bytes()[offset + 1] << 8);
@@ -149,7 +141,7 @@ QTZ_U16 u16At(const ReplyBlock &reply, size_t offset) {
 
 void getHostID() {
     ReplyBlock reply;
-    if (identify(QTZ_IDENTIFY_CNS_CONTROLLER, reply) == 0)
+    if (identifyInto(gCurrentAdapter, 0, QTZ_IDENTIFY_CNS_CONTROLLER, reply) == 0)
         gHostID = u16At(reply, offsetof(QTZ_IDENTIFY_CONTROLLER_DATA, CNTLID));
 }
 
@@ -356,7 +348,7 @@ int attachNamespace(const OptionLoop &options, const NsOptions &o) {
 
 int showPrimaryController() {
     ReplyBlock reply;
-    const QTZ_U32 status = identify(kCnsPrimaryController, reply);
+    const QTZ_U32 status = identifyInto(gCurrentAdapter, 0, kCnsPrimaryController, reply);
     if (status != 0)
         fputs("\nFailed to get primary controller.\n", stream);
     else
