@@ -62,18 +62,6 @@ unsigned namespaceSlots() {
     return n < QTZ_NS_INFO_PER_REPLY ? n : static_cast<unsigned>(QTZ_NS_INFO_PER_REPLY);
 }
 
-// A namespace read of the current controller; a reply without the sign or
-// with a failed status prints failText.
-bool readNamespaces(qtz_admin_command_format &cmd, ReplyBlock &reply, const char *failText) {
-    traceCommand(cmd, {12});
-    vendorRead(gCurrentAdapter, cmd, reply);
-    traceCmdStatus(reply.header());
-    if (!reply.hasSign()) traceSign(reply.header());
-    if (reply.hasSign() && reply.status() == 0) return true;
-    fputs(failText, stream);
-    return false;
-}
-
 // Shows the namespace records of a good reply. All of them (id 255): those
 // `listed` accepts, with the total. One id: the used slots holding it.
 void showNamespaces(const ReplyBlock &reply, QTZ_U16 nsId, bool (*listed)(const NVME_NS_Info &)) {
@@ -120,6 +108,16 @@ const struct option kLongOptions[] = {
 };
 
 }  // namespace
+
+bool readNamespaces(qtz_admin_command_format &cmd, ReplyBlock &reply, const char *failText) {
+    traceCommand(cmd, {12});
+    vendorRead(gCurrentAdapter, cmd, reply);
+    traceCmdStatus(reply.header());
+    if (!reply.hasSign()) traceSign(reply.header());
+    if (reply.hasSign() && reply.status() == 0) return true;
+    if (failText != NULL) fputs(failText, stream);
+    return false;
+}
 
 void getAdapterInfoSA(QTZ_U8 index) {
     const QTZ_U8 count = static_cast<QTZ_U8>(QTZ_Adapter_GetCount());

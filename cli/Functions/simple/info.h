@@ -26,6 +26,10 @@ void readPDInfo(QTZ_U8 index, QTZ_U16 pdId, ReplyBlock &reply);
 // The VD-information read of one VD into the cleared block (the status word
 // is not looked at); returns the command, for a follow-up of the same VD.
 qtz_admin_command_format readVDInfo(QTZ_U8 index, QTZ_U16 vdId, ReplyBlock &reply);
+// A namespace read of the current controller, its CDW12 and replies
+// traced; a reply without the sign or with a failed status prints failText
+// unless it is NULL.
+bool readNamespaces(qtz_admin_command_format &cmd, ReplyBlock &reply, const char *failText);
 QTZ_U32 QTZ_Adapter_GetSimpleVDInfo(QTZ_U8 index, QTZ_U16 vdId, PNVME_VD_Info info);
 // A namespace's multi-path mode; no command calls it.
 void getNMIC(QTZ_U8 index, QTZ_U8 nsId);

@@ -111,15 +111,8 @@ unsigned maxNamespaces() { return adapterInfoOf(gCurrentAdapter)->MaxNS; }
 
 void initNSInfoStrcuture(unsigned entries) {
     qtz_admin_command_format cmd = vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_NS, VendorOp_GetNSInfo, 0), 0x1001);
-    traceCommand(cmd, {12});
     ReplyBlock reply;
-    vendorRead(gCurrentAdapter, cmd, reply);
-    traceCmdStatus(reply.header());
-    if (!reply.hasSign()) {
-        traceSign(reply.header());
-        return;
-    }
-    if (reply.status() != 0) return;
+    if (!readNamespaces(cmd, reply, NULL)) return;
     const unsigned slots = entries < QTZ_NS_INFO_PER_REPLY ? entries : static_cast<unsigned>(QTZ_NS_INFO_PER_REPLY);
     for (unsigned k = 0; k < slots; ++k) {
         const NVME_NS_Info ns = reply.record<NVME_NS_Info>(k * sizeof(NVME_NS_Info));
