@@ -1,0 +1,134 @@
+#include "option_tables.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+
+#include "Functions/simple/unregistered.h"
+#include "fuzz_input.h"
+#include "zlsetup.h"
+
+// The program's getopt_long, reached through the linker's --wrap (see
+// CMakeLists.txt), so that the tables handlers pass are seen on their way.
+extern "C" int __real__Z11getopt_longiPPcPKcPK6optionPi(int argc, char **argv, const char *optstring,
+                                                         const struct option *longopts, int *longindex);
+
+namespace {
+
+// The modules in no command table; a new one is one more line here.
+PCommand_Info const kUnregisteredRows[] = {
+    &simple_create_row,
+    &simple_delete_row,
+};
+
+std::vector<qtzfuzz::OptionTable> *recording = nullptr;
+
+void addTable(std::vector<qtzfuzz::OptionTable> &tables, const char *shortOptions, const struct option *longOptions) {
+    for (const qtzfuzz::OptionTable &t : tables)
+        if (t.shortOptions == shortOptions && t.longOptions == longOptions) return;
+    tables.push_back({shortOptions, longOptions});
+}
+
+std::vector<qtzfuzz::RowTables> findTables() {
+    std::vector<PCommand_Info> rows;
+    for (QTZ_U16 i = 0; i < generalCmdTableV1Size(); i++) rows.push_back(&generalCmdTableV1[i]);
+    for (QTZ_U16 i = 0; i < hiddenCmdTableV1Size(); i++) rows.push_back(&hiddenCmdTableV1[i]);
+    for (PCommand_Info row : kUnregisteredRows) rows.push_back(row);
+
+    FILE *saved = stream;
+    stream = qtzfuzz::devNull();
+    std::vector<qtzfuzz::RowTables> all;
+    size_t parsing = 0;
+    for (PCommand_Info row : rows) {
+        qtzfuzz::RowTables found{row, row->cmdHandler, {}};
+        char word[64], help[] = "-h";
+        snprintf(word, sizeof word, "%s", row->cmd);
+        char *argv[] = {word, help, nullptr};
+        recording = &found.tables;
+        getopt_newcommand();
+        row->cmdHandler(2, argv, row);
+        recording = nullptr;
+        parsing += !found.tables.empty();
+        all.push_back(found);
+    }
+    stream = saved;
+    if (parsing == 0) {
+        fprintf(stderr, "option_tables: no handler reached getopt_long; is the --wrap name still right?\n");
+        abort();
+    }
+    return all;
+}
+
+bool validResult(int c, const char *shortOptions, const struct option *longOptions) {
+    if (c == -1 || c == '?' || c == ':' || c == 0 || c == 1) return true;
+    if (c > 0 && c < 256 && c != ':' && strchr(shortOptions, c) != nullptr) return true;
+    for (const struct option *o = longOptions; o != nullptr && o->name != nullptr; ++o)
+        if (o->flag == nullptr && o->val == c) return true;
+    return false;
+}
+
+[[noreturn]] void breach(const char *what, int argc, char **argv) {
+    fprintf(stderr, "option parser breach: %s (argc %d, optind %d)\n", what, argc, optind);
+    for (int i = 0; i < argc; ++i) fprintf(stderr, "  argv[%d] = \"%s\"\n", i, argv[i]);
+    abort();
+}
+
+}  // namespace
+
+extern "C" int __wrap__Z11getopt_longiPPcPKcPK6optionPi(int argc, char **argv, const char *optstring,
+                                                         const struct option *longopts, int *longindex) {
+    if (recording != nullptr) addTable(*recording, optstring, longopts);
+    return __real__Z11getopt_longiPPcPKcPK6optionPi(argc, argv, optstring, longopts, longindex);
+}
+
+namespace qtzfuzz {
+
+const std::vector<RowTables> &rowTables() {
+    static const std::vector<RowTables> all = findTables();
+    return all;
+}
+
+const std::vector<OptionTable> &optionTables() {
+    static const std::vector<OptionTable> distinct = [] {
+        std::vector<OptionTable> tables;
+        for (const RowTables &r : rowTables())
+            for (const OptionTable &t : r.tables) addTable(tables, t.shortOptions.c_str(), t.longOptions);
+        return tables;
+    }();
+    return distinct;
+}
+
+void checkedOptionLoop(int argc, char **argv, const char *shortOptions, const struct option *longOptions) {
+    struct Word {
+        char *text;
+        size_t length;
+    };
+    std::vector<Word> words;
+    for (int i = 0; i < argc; ++i) words.push_back({argv[i], strlen(argv[i])});
+    char *const command = argv[0];
+
+    const long limit = 2L * argc + 4;
+    for (long calls = 1;; ++calls) {
+        if (calls > limit) breach("the loop did not end within 2 * argc + 4 calls", argc, argv);
+        int index = -1;
+        const int c = getopt_long(argc, argv, shortOptions, longOptions, &index);
+        if (optind < 0 || optind > argc) breach("optind passed argc", argc, argv);
+        if (optarg != nullptr) {
+            bool inside = false;
+            for (const Word &w : words) inside = inside || (optarg >= w.text && optarg <= w.text + w.length);
+            if (!inside) breach("optarg points outside every word", argc, argv);
+        }
+        if (!validResult(c, shortOptions, longOptions)) breach("a result no table names", argc, argv);
+        if (c == -1) break;
+    }
+
+    if (argv[0] != command || argv[argc] != nullptr) breach("word 0 or the end of the words moved", argc, argv);
+    std::vector<char *> before, after(argv, argv + argc);
+    for (const Word &w : words) before.push_back(w.text);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    if (before != after) breach("a word was lost or doubled", argc, argv);
+}
+
+}  // namespace qtzfuzz
