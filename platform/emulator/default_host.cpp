@@ -49,7 +49,8 @@ const char *defaultHostText() {
       "namespaces": [
         {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 3750748160, "eui64": "00A0F10000C0B401"}
       ],
-      "bgas": []
+      "bgas": [],
+      "bga_duration_ms": {"quick_init": 1000}
     },
     {
       "name": "vmhba3",
