@@ -36,10 +36,13 @@ if [ "$target" != all ] && ! printf '%s\n' "${targets[@]}" | grep -qx "$target";
   exit 2
 fi
 [ "$target" = all ] || targets=("$target")
-cmake --build "$build" --target "${targets[@]/#/fuzz_}" >/dev/null
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if ! cmake --build "$build" --target "${targets[@]/#/fuzz_}" >"$work/build.log" 2>&1; then
+  grep -v '^\[[0-9]*/[0-9]*\] ' "$work/build.log" >&2 || true
+  echo "fuzz.sh: building the fuzz targets in $build failed" >&2
+  exit 1
+fi
 
 # One target; its output stays in $work/<target>.log, its status in .rc.
 run_one() {
