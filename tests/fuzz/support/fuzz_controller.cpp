@@ -32,12 +32,10 @@ Fn next(const char *name) {
 const vmk_MgmtHandle kOwnHandles = 0x7F0000000000ull;
 
 qtzfuzz::Input *source = nullptr;
-unsigned served = 0;
 std::map<vmk_MgmtHandle, bool> adapterHandles;  // handle -> opened on an adapter's signature
 qtztest::TempDir *hostDir = nullptr;
 
 int answer(usr_io *io) {
-    ++served;
     qtzfuzz::Input &in = *source;
     if (in.left() == 0) return 1;
     const uint8_t s = in.u8();
@@ -112,11 +110,6 @@ void useEmulatedHost(const char *hostJson) {
     atexit([] { delete hostDir; });
 }
 
-void answerFrom(Input *in) {
-    source = in;
-    served = 0;
-}
-
-unsigned answered() { return served; }
+void answerFrom(Input *in) { source = in; }
 
 }  // namespace qtzfuzz

@@ -26,7 +26,5 @@ void useEmulatedHost(const char *hostJson);
 
 // Answers from the input from now on; nullptr hands back to the emulated host.
 void answerFrom(Input *in);
-// The admin commands answered from the input since answerFrom.
-unsigned answered();
 
 }  // namespace qtzfuzz
