@@ -113,9 +113,7 @@ private:
 
 // The output file stays in `file` until the data is written; every way out
 // of the handler closes it.
-struct OutputFileGuard {
-    ~OutputFileGuard() { close_file(); }
-};
+using OutputFileGuard = CloseFileOnExit;
 
 // The input file is opened to check that it exists and closed at once: its
 // data is never sent, and `file` stays with the output file. Its name is
