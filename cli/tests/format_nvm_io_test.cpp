@@ -81,7 +81,7 @@ const CommandCase kFormats[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Format, FormatCommand, ::testing::ValuesIn(kFormats), caseName);
 
-TEST(FormatCommand, TracesCdw10) {
+TEST(FormatNvm, TracesCdw10) {
     const ChildRun r = inChild(host(), [] {
         dbg_enable = 1;
         return rowHandler(format_row, {"format", "-n", "1", "-f", "1", "-s", "1"})();
@@ -91,7 +91,7 @@ TEST(FormatCommand, TracesCdw10) {
 
 // The new sector size shows in Identify Namespace: the format in use and the
 // size in blocks of the same capacity.
-TEST(FormatCommand, IdentifyShowsTheNewFormat) {
+TEST(FormatNvm, IdentifyShowsTheNewFormat) {
     const ChildRun r = inChild(host(), [] {
         const int formatted = rowHandler(format_row, {"format", "-n", "1", "-f", "1"})();
         Command_Info identifyRow = {"identify", 9, doIdentify, "", ""};
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Nvm, NvmCommand, ::testing::ValuesIn(kNvmCases),
                          [](const ::testing::TestParamInfo<NvmCase> &info) { return std::string(info.param.name); });
 
 // The data length: the smaller of the input file and -z, at most 128 KiB.
-TEST(NvmCommand, WriteDataLength) {
+TEST(NvmIo, WriteDataLength) {
     qtztest::TempDir dir;
     const std::string small = dir.file("small.bin"), large = dir.file("large.bin");
     qtztest::writeFile(small, std::string(70000, 'a'));
@@ -246,7 +246,7 @@ TEST(NvmCommand, WriteDataLength) {
 
 // Write reads only a file it opened itself: one left open before it gives
 // no data, and is closed on the way out.
-TEST(NvmCommand, WriteIgnoresAFileLeftOpen) {
+TEST(NvmIo, WriteIgnoresAFileLeftOpen) {
     qtztest::TempDir dir;
     const std::string left = dir.file("left.bin");
     qtztest::writeFile(left, std::string(4096, 'x'));
@@ -261,7 +261,7 @@ TEST(NvmCommand, WriteIgnoresAFileLeftOpen) {
 }
 
 // Compare may name -f twice: the second file replaces the first.
-TEST(NvmCommand, CompareTakesTheLastFile) {
+TEST(NvmIo, CompareTakesTheLastFile) {
     qtztest::TempDir dir;
     const std::string first = dir.file("first.bin"), second = dir.file("second.bin");
     qtztest::writeFile(first, std::string(10, 'a'));
@@ -275,7 +275,7 @@ TEST(NvmCommand, CompareTakesTheLastFile) {
 
 // Read writes the data length of bytes to its output file, made when the
 // option is read.
-TEST(NvmCommand, ReadWritesTheOutputFile) {
+TEST(NvmIo, ReadWritesTheOutputFile) {
     qtztest::TempDir dir;
     const std::string out = dir.file("out.bin");
     const ChildRun run = inChild(host(), [&out] {
@@ -290,7 +290,7 @@ TEST(NvmCommand, ReadWritesTheOutputFile) {
     EXPECT_EQ(refused.status, 1);
 }
 
-TEST(NvmCommand, RowsAndTexts) {
+TEST(NvmIo, RowsAndTexts) {
     const struct {
         Command_Info *row;
         const char *word;
