@@ -28,3 +28,14 @@ inline bool readNumberOption(const NumberOption &row, const char *value, QTZ_U32
     fprintf(stream, row.refusal, value != NULL ? value : "");
     return false;
 }
+
+// The numbers a handler read, by option letter.
+template <class T = QTZ_U32>
+class OptionValues {
+public:
+    T &operator[](int option) { return values_[static_cast<unsigned>(option) & 0x7F]; }
+    const T &operator[](int option) const { return values_[static_cast<unsigned>(option) & 0x7F]; }
+
+private:
+    T values_[128] = {};
+};

@@ -103,13 +103,7 @@ const DwordOption kDwordOptions[] = {{'2', 2}, {'3', 3}, {'4', 10}, {'5', 11}, {
 const char kCountedOptions[] = "tiurpfonmd23456789";
 
 // The numbers read, by option.
-class NumberValues {
-public:
-    QTZ_U32 &operator[](int option) { return values_[static_cast<unsigned>(option) & 0x7F]; }
-
-private:
-    QTZ_U32 values_[128] = {};
-};
+using NumberValues = OptionValues<>;
 
 // The output file stays in `file` until the data is written; every way out
 // of the handler closes it.

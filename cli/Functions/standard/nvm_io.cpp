@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Functions/passthru/file_routines.h"
+#include "Functions/passthru/number_option.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/vendor_command.h"
 #include "Functions/standard/unregistered.h"
@@ -262,7 +263,7 @@ int runNvm(const NvmMember &m, int argc, char *argv[], PCommand_Info cmdInfo) {
     CloseFileOnExit closeFile;
     const std::vector<struct option> longs = longOptionsOf(m);
     OptionLoop options(argc, argv, cmdInfo, m.shortOptions, longs.data());
-    _QTZ_U64 values[128] = {};
+    OptionValues<_QTZ_U64> values;
     bool fileOpened = false;
 
     for (int c; (c = options.next()) != -1;) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Functions/passthru/number_option.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/vendor_command.h"
 #include "Functions/varn/mfnd_common.h"
@@ -121,7 +122,7 @@ void debugDumpBlock(const QTZ_U8 *bytes, size_t length) {
 int doMFND_manage(int argc, char *argv[], PCommand_Info cmdInfo) {
     OptionLoop options(argc, argv, cmdInfo, "s:i:c:f:z:y:x:w:v:u:t:r:q:p:o:n:m:l:k:l:" CLI_OPT_OUTPUT_SHORT "h",
                        kLongOptions);
-    QTZ_U32 values[128] = {};
+    OptionValues<> values;
     char sn[QTZ_MFND_SN_SIZE + 1] = {};
 
     for (int c; (c = options.next()) != -1;) {
