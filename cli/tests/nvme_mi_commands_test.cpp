@@ -10,6 +10,7 @@
 #include "array_cli.h"
 #include "command_case.h"
 #include "commands.h"
+#include "nvme_mi_host.h"
 #include "tempdir.h"
 
 namespace {
@@ -19,31 +20,7 @@ using clitest::CliResult;
 using clitest::CommandCase;
 using clitest::EmulatedHost;
 using qtzemu::testing::LoggedCommand;
-
-// Byte i at offset i of the 256-byte VPD, as hexadecimal text.
-std::string vpdText() {
-    std::string text;
-    char hex[3];
-    for (unsigned i = 0; i < 256; ++i) {
-        snprintf(hex, sizeof hex, "%02x", i);
-        text += hex;
-    }
-    return text;
-}
-
-// The VPD holds byte i at offset i; the SSDs sit on RC/Slots 0 and 3.
-std::string host(const std::string &faults = "[]") {
-    return R"({"adapters": [{
-  "name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
-  "identify": {"serial": "QTZSN0001", "model": "QTZ NVMe RAID Controller", "firmware": "1.0.1042"},
-  "info": {"max_ns": 8, "features": "0x0E"},
-  "pds": [{"id": 0, "status": 1, "model": "DC NVMe SSD", "serial": "SSD0SERIAL", "firmware": "EDA7302Q",
-           "lba": 4194304, "ssd_adapter_id": 0},
-          {"id": 1, "status": 1, "model": "DC NVMe SSD 2", "serial": "SSD3SERIAL", "firmware": "EDA7302Q",
-           "lba": 4194304, "ssd_adapter_id": 3}],
-  "vpd": ")" + vpdText() + R"(",
-  "faults": )" + faults + R"(}]})";
-}
+using mitest::host;
 
 std::string wire(const std::vector<LoggedCommand> &log) {
     std::string text;
