@@ -57,7 +57,7 @@ int doMIAdminReceive(int argc, char *argv[], PCommand_Info cmdInfo) {
                 return 0;
             }
         } else if (c == 'f') {
-            if (!miOpenOptionFile(optarg, "wb")) return 1;
+            if (!miOpenOptionFile(miar_inner_open_file, optarg, "wb")) return 1;
         } else {
             return options.help();
         }

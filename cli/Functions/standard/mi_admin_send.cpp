@@ -158,7 +158,7 @@ int doMIAdminSend(int argc, char *argv[], PCommand_Info cmdInfo) {
             else
                 header[c - '0'] = value;
         } else if (c == 'f') {
-            if (!miOpenOptionFile(optarg, "r")) return 1;
+            if (!miOpenOptionFile(mias_inner_open_file, optarg, "r")) return 1;
         } else {
             return options.help();
         }

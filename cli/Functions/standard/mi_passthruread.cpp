@@ -67,7 +67,7 @@ int doMIPassthruRead(int argc, char *argv[], PCommand_Info cmdInfo) {
                 return 0;
             }
         } else if (c == 'f') {
-            if (!miOpenOptionFile(optarg, "wb")) return 1;
+            if (!miOpenOptionFile(_open_file, optarg, "wb")) return 1;
         } else {
             return options.help();
         }

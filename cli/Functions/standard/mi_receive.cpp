@@ -50,7 +50,7 @@ int doMIReceive(int argc, char *argv[], PCommand_Info cmdInfo) {
                 return 0;
             }
         } else if (c == 'f') {
-            if (!miOpenOptionFile(optarg, "wb")) return 1;
+            if (!miOpenOptionFile(mir_inner_open_file, optarg, "wb")) return 1;
         } else {
             return options.help();
         }

@@ -73,7 +73,7 @@ int doMISend(int argc, char *argv[], PCommand_Info cmdInfo) {
         if (const NumberOption *number = findNumberOption(kNumberOptions, c)) {
             if (!readNumberOption(*number, optarg, &values[c - '0'])) return 0;
         } else if (c == 'f') {
-            if (!miOpenOptionFile(optarg, "r")) return 1;
+            if (!miOpenOptionFile(mis_inner_open_file, optarg, "r")) return 1;
         } else {
             return options.help();
         }

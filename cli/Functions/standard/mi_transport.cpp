@@ -35,9 +35,9 @@ void miListDwordGroups(const QTZ_U8 *bytes, size_t count) {
     fflush(stdout);
 }
 
-bool miOpenOptionFile(const char *value, const char *mode) {
+bool miOpenOptionFile(int (&openRoutine)(const char *, const char *), const char *value, const char *mode) {
     char name[QTZ_FILE_NAME_MAX + 1];
-    if (optionFileName(value, name) != 0 || open_file(name, mode) != 0) {
+    if (optionFileName(value, name) != 0 || openRoutine(name, mode) != 0) {
         fprintf(stream, "File is not exist.\n");
         return false;
     }

@@ -54,10 +54,11 @@ inline constexpr auto &miar_inner_open_file = open_file;
 inline constexpr auto &miar_inner_write_file = write_file;
 inline constexpr auto &miar_inner_close_file = close_file;
 
-// Opens the file an option names (its double quotes dropped) with mode.
-// When it does not open, prints "File is not exist.\n" to stream and returns
-// false: the handler then returns 1 with nothing sent.
-bool miOpenOptionFile(const char *value, const char *mode);
+// Opens the file an option names (its double quotes dropped) with mode,
+// through the module's open routine. When it does not open, prints "File is
+// not exist.\n" to stream and returns false: the handler then returns 1 with
+// nothing sent.
+bool miOpenOptionFile(int (&openRoutine)(const char *, const char *), const char *value, const char *mode);
 
 // Closes the open file on every way out of a handler that opened one.
 struct MiFileGuard {

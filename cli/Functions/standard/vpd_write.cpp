@@ -40,7 +40,7 @@ int runVpdWrite(int argc, char *argv[], PCommand_Info cmdInfo, const VpdWriteFor
         if (const NumberOption *number = findNumberOption(kNumberOptions, c)) {
             if (!readNumberOption(*number, optarg, c == 'o' ? &offset : &length)) return 0;
         } else if (c == 'f') {
-            if (!miOpenOptionFile(optarg, "r")) return 1;
+            if (!miOpenOptionFile(_inner_open_file, optarg, "r")) return 1;
         } else {
             return options.help();
         }

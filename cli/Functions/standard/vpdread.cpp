@@ -50,7 +50,7 @@ int doVPDRead(int argc, char *argv[], PCommand_Info cmdInfo) {
         if (const NumberOption *number = findNumberOption(kNumberOptions, c)) {
             if (!readNumberOption(*number, optarg, c == 'o' ? &offset : &length)) return 0;
         } else if (c == 'f') {
-            if (!miOpenOptionFile(optarg, "wb")) return 1;
+            if (!miOpenOptionFile(open_file, optarg, "wb")) return 1;
         } else {
             return options.help();
         }
