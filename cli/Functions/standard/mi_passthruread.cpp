@@ -81,9 +81,7 @@ int doMIPassthruRead(int argc, char *argv[], PCommand_Info cmdInfo) {
     request->Submission_Queue_Entry_Dword10 = kInnerCns;
     request->Submission_Queue_Entry_Dword14 = kInnerDword0;
     const QTZ_U8 *message = reinterpret_cast<const QTZ_U8 *>(request.get());
-    fflush(stream);
-    printf("offset mi_prp_data->Request_DW0: 0x%x\n", offset);
-    printf("offset mi_prp_data->Request_DW1: 0x%x\n", length);
+    miPrintRequestDwords(offset, length);
     printf("after mi_prp_data as below:\n");
     miListDwordGroups(message, kListedMessage);
     printf("\n\n");
@@ -94,17 +92,15 @@ int doMIPassthruRead(int argc, char *argv[], PCommand_Info cmdInfo) {
         fprintf(stream, "MI send for VPD read failed.\n");
         return resultOfStatus(status);
     }
-    std::unique_ptr<QTZ_U8[]> answer(new QTZ_U8[NVMEMI_RECEIVE_SIZE]());
-    status = miReceive(answer.get(), NVMEMI_RECEIVE_SIZE);
-    // The endpoint vouches for the bytes only with a Status of 0.
-    if (status == 0) status = answer[offsetof(nvmemi_command_response_message, Status_Response)];
+    std::unique_ptr<MiCommandAnswer> answer(new MiCommandAnswer());
+    status = miReceiveCommandResponse(*answer);
     if (status != 0) {
         fprintf(stream, "MI receive for VPD read failed.\n");
         _close_file();
         return resultOfStatus(status);
     }
     fprintf(stream, "MI send for VPD read success.\n");
-    const QTZ_U8 *data = answer.get() + NVMEMI_RESPONSE_DATA_OFFSET;
+    const QTZ_U8 *data = answer->bytes + NVMEMI_RESPONSE_DATA_OFFSET;
     if (options.count('f')) {
         _write_file(data, length);
         _close_file();

@@ -15,6 +15,22 @@
 // output. Both print a non-zero status word and return it.
 QTZ_U32 miSend(const void *message, QTZ_U16 length);
 QTZ_U32 miReceive(void *buffer, QTZ_U16 length);
+// A 4096-byte command response block: status in byte 4, data from byte 8.
+struct MiCommandAnswer {
+    QTZ_U8 bytes[NVMEMI_RECEIVE_SIZE];
+};
+// Receive of a command response into the cleared answer: the status word,
+// or, when it is 0, the response's Status byte, as the endpoint vouches for
+// the data only with a Status of 0.
+QTZ_U32 miReceiveCommandResponse(MiCommandAnswer &answer);
+
+// A zeroed NVMe-MI command request as the fixed commands send it (message
+// type 4 with integrity check, NVMe-MI command) with its opcode and request
+// dwords.
+nvmemi_command_request_message miFixedRequest(QTZ_U8 opcode, QTZ_U32 dw0, QTZ_U32 dw1);
+// "offset mi_prp_data->Request_DW0: ..." and "...Request_DW1: ..." on
+// standard output.
+void miPrintRequestDwords(QTZ_U32 dw0, QTZ_U32 dw1);
 
 // Lists count bytes on standard output, each through format ("0x%02x " or
 // "0x%x "), a line end before every byte whose address (first + index) is a

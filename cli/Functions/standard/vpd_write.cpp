@@ -65,18 +65,9 @@ int runVpdWrite(int argc, char *argv[], PCommand_Info cmdInfo, const VpdWriteFor
     }
 
     std::vector<QTZ_U8> message(sizeof(nvmemi_command_request_message) + static_cast<size_t>(fileLength), 0);
-    nvmemi_command_request_message request;
-    memset(&request, 0, sizeof request);
-    request.Header.Byte0 = nvmemi_header_byte0(NVMEMI_MCTP_MESSAGE_TYPE, 1);
-    request.Header.Byte1 = nvmemi_header_byte1(0, NVMEMI_MSG_TYPE_MI_COMMAND, 0);
-    request.Opcode = NVMEMI_OPCODE_VPD_WRITE;
-    request.Request_DW0 = offset;
-    request.Request_DW1 = length;
+    const nvmemi_command_request_message request = miFixedRequest(NVMEMI_OPCODE_VPD_WRITE, offset, length);
     memcpy(message.data(), &request, NVMEMI_COMMAND_DATA_OFFSET);
-    fflush(stream);
-    printf("offset mi_prp_data->Request_DW0: 0x%x\n", offset);
-    printf("offset mi_prp_data->Request_DW1: 0x%x\n", length);
-    fflush(stdout);
+    miPrintRequestDwords(offset, length);
 
     // The bytes to write: the file's first `length` bytes, zeros beyond its end.
     std::vector<QTZ_U8> fileBytes(static_cast<size_t>(fileLength), 0);

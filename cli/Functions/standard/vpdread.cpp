@@ -57,34 +57,23 @@ int doVPDRead(int argc, char *argv[], PCommand_Info cmdInfo) {
     }
     if (options.endChecks("olf", "ol", 0)) return options.result();
 
-    nvmemi_command_request_message request;
-    memset(&request, 0, sizeof request);
-    request.Header.Byte0 = nvmemi_header_byte0(NVMEMI_MCTP_MESSAGE_TYPE, 1);
-    request.Header.Byte1 = nvmemi_header_byte1(0, NVMEMI_MSG_TYPE_MI_COMMAND, 0);
-    request.Opcode = NVMEMI_OPCODE_VPD_READ;
-    request.Request_DW0 = offset;
-    request.Request_DW1 = length;
-    fflush(stream);
-    printf("offset mi_prp_data->Request_DW0: 0x%x\n", offset);
-    printf("offset mi_prp_data->Request_DW1: 0x%x\n", length);
-    fflush(stdout);
+    const nvmemi_command_request_message request = miFixedRequest(NVMEMI_OPCODE_VPD_READ, offset, length);
+    miPrintRequestDwords(offset, length);
 
     QTZ_U32 status = miSend(&request, sizeof request);
     if (status != 0) {
         fprintf(stream, "MI send for VPD read failed.\n");
         return resultOfStatus(status);
     }
-    std::unique_ptr<QTZ_U8[]> answer(new QTZ_U8[NVMEMI_RECEIVE_SIZE]());
-    status = miReceive(answer.get(), NVMEMI_RECEIVE_SIZE);
-    // The endpoint vouches for the bytes only with a Status of 0.
-    if (status == 0) status = answer[offsetof(nvmemi_command_response_message, Status_Response)];
+    std::unique_ptr<MiCommandAnswer> answer(new MiCommandAnswer());
+    status = miReceiveCommandResponse(*answer);
     if (status != 0) {
         fprintf(stream, "MI receive for VPD read failed.\n");
         _close_file();
         return resultOfStatus(status);
     }
     fprintf(stream, "MI send for VPD read success.\n");
-    const QTZ_U8 *data = answer.get() + NVMEMI_RESPONSE_DATA_OFFSET;
+    const QTZ_U8 *data = answer->bytes + NVMEMI_RESPONSE_DATA_OFFSET;
     if (options.count('f')) {
         write_file(data, length);
         close_file();
