@@ -253,6 +253,8 @@ struct Mfnd {
 
 constexpr size_t kSpiAreaSize = 4096;
 constexpr uint8_t kErasedFlash = 0xFF;
+constexpr size_t kVpdSize = 256;  // the VPD EEPROM behind the management endpoint
+constexpr uint8_t kErasedVpd = 0xFF;
 
 // A binary area of `size` bytes as the controller holds it: the host file's
 // bytes (a shorter area is padded with `fill`), or all `fill` when it gives none.
@@ -275,6 +277,7 @@ struct Controller {
     Firmware firmware_slots;  // it runs identify.firmware
     std::optional<HexBytes> spi_area;  // the SPI flash data area; erased flash when absent
     Mfnd mfnd;
+    std::optional<HexBytes> vpd;       // the VPD that NVMe-MI VPD Read and Write reach; erased when absent
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -544,6 +547,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("firmware_slots", c.firmware_slots);
     v("spi_area", c.spi_area, MaxLen{kSpiAreaSize});
     v("mfnd", c.mfnd);
+    v("vpd", c.vpd, MaxLen{kVpdSize});
 }
 
 template <class V> void fields(V &v, Boot &b) {
