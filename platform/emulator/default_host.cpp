@@ -49,7 +49,14 @@ const char *defaultHostText() {
       "namespaces": [
         {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 3750748160, "eui64": "00A0F10000C0B401"}
       ],
-      "bgas": []
+      "bgas": [],
+      "board": {
+        "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
+        "backend": [
+          {"id": 0, "link_speed": 3, "link_width": 4}, {"id": 1, "link_speed": 3, "link_width": 4},
+          {"id": 2, "link_speed": 3, "link_width": 4}, {"id": 3, "link_speed": 3, "link_width": 4, "correctable": "0x40"}
+        ]
+      }
     },
     {
       "name": "vmhba3",
@@ -82,7 +89,11 @@ const char *defaultHostText() {
       "namespaces": [
         {"nsid": 1, "device_type": 0, "parent": 0, "status": 5, "lba": 1875385008, "eui64": "00A0F10000C0B501"},
         {"nsid": 2, "device_type": 0, "parent": 1, "status": 5, "lba": 1875385008, "eui64": "00A0F10000C0B502"}
-      ]
+      ],
+      "board": {
+        "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
+        "backend": [{"id": 0, "link_speed": 3, "link_width": 4}, {"id": 1, "link_speed": 3, "link_width": 4}]
+      }
     }
   ],
   "boot": {"adapter": "vmhba2", "nsid": 1, "uuid": "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1"}

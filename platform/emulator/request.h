@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "model.h"
+#include "pio_window.h"
 #include "qtz_admin.h"
 
 namespace qtzemu {
@@ -92,9 +93,10 @@ struct Reply {
 };
 
 // Per adapter state that lives only in this process: the pair exchange's
-// request in flight between its send and its receive.
+// request in flight between its send and its receive, and the PIO windows.
 struct AdapterRuntime {
     std::optional<Reply> pending;
+    PioWindows pio;
 };
 
 struct Ctx {
