@@ -178,17 +178,23 @@ struct Bitmap {
     QTZ_U32 sent() const { return given ? value : kGpioDefault; }
 };
 
+// The bitmaps of --func-switch, --level and --value, by option.
+Bitmap &bitmapOf(Bitmap (&bitmaps)[3], int option) { return bitmaps[option - kFuncSwitch]; }
+
 }  // namespace
 
 int doSReg(int argc, char *argv[], PCommand_Info cmdInfo) {
     OptionLoop options(argc, argv, cmdInfo, "t:i:d:a:" CLI_OPT_OUTPUT_SHORT "h", kRegOptions);
     bool write = false;
-    QTZ_U32 numbers[256] = {};  // by option letter; 0 when not given
+    QTZ_U32 core = 0;
+    QTZ_U32 address = 0;
+    QTZ_U32 data = 0;
 
     for (int c; (c = options.next()) != -1;) {
         const char *value = options.value();
         if (const NumberOption *number = findNumberOption(kRegNumbers, c)) {
-            if (!readNumberOption(*number, value, &numbers[c])) return 0;
+            QTZ_U32 *field = c == 'i' ? &core : c == 'a' ? &address : &data;
+            if (!readNumberOption(*number, value, field)) return 0;
             continue;
         }
         switch (c) {
@@ -209,16 +215,13 @@ int doSReg(int argc, char *argv[], PCommand_Info cmdInfo) {
     }
     if (options.endChecks("tida", "ta", 0)) return options.result();
 
-    const QTZ_U8 core = static_cast<QTZ_U8>(numbers['i']);
-    const QTZ_U32 address = numbers['a'];
     if (write) {
-        const QTZ_U32 status = writePCIeRegister(core, address, numbers['d']);
+        const QTZ_U32 status = writePCIeRegister(static_cast<QTZ_U8>(core), address, data);
         if (status != 0) return resultOfStatus(status);
         fputs("Write register successful.\n", stream);
         return 0;
     }
-    QTZ_U32 data = 0;
-    const QTZ_U32 status = readPCIeRegister(core, address, &data);
+    const QTZ_U32 status = readPCIeRegister(static_cast<QTZ_U8>(core), address, &data);
     if (status != 0) return resultOfStatus(status);
     fprintf(stream, "Data:0x%x, Address:0x%x\n", data, address);
     fputs("Read register successful.\n", stream);
@@ -227,7 +230,7 @@ int doSReg(int argc, char *argv[], PCommand_Info cmdInfo) {
 
 int doSGPIO(int argc, char *argv[], PCommand_Info cmdInfo) {
     OptionLoop options(argc, argv, cmdInfo, "0:1:2:3:" CLI_OPT_OUTPUT_SHORT "h", kGpioOptions);
-    Bitmap bitmaps[256];  // by option letter
+    Bitmap bitmaps[3];  // function switch, level, value
     QTZ_U16 setDefault = 0;
 
     // No option is required and none is refused for repeating: the last
@@ -235,8 +238,9 @@ int doSGPIO(int argc, char *argv[], PCommand_Info cmdInfo) {
     for (int c; (c = options.next()) != -1;) {
         const char *value = options.value();
         if (const NumberOption *number = findNumberOption(kGpioBitmaps, c)) {
-            if (!readNumberOption(*number, value, &bitmaps[c].value)) return 0;
-            bitmaps[c].given = true;
+            Bitmap &bitmap = bitmapOf(bitmaps, c);
+            if (!readNumberOption(*number, value, &bitmap.value)) return 0;
+            bitmap.given = true;
             continue;
         }
         switch (c) {
@@ -266,7 +270,7 @@ int doSGPIO(int argc, char *argv[], PCommand_Info cmdInfo) {
         {kValue, "Default value is not correct: 0x%08x\n"},
     };
     for (const auto &rule : kRules) {
-        const Bitmap &bitmap = bitmaps[rule.option];
+        const Bitmap &bitmap = bitmapOf(bitmaps, rule.option);
         if (bitmap.given && (bitmap.value & ~kGpioPins) != 0) {
             printf(rule.refusal, bitmap.value);
             return 0;
@@ -275,9 +279,9 @@ int doSGPIO(int argc, char *argv[], PCommand_Info cmdInfo) {
 
     qtz_admin_command_format cmd =
         vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_ADAPTER, VendorOp_SetGPIO, setDefault), 0xF001);
-    cmd.CDW[13] = bitmaps[kFuncSwitch].sent();
-    cmd.CDW[14] = bitmaps[kLevel].sent();
-    cmd.CDW[15] = bitmaps[kValue].sent();
+    cmd.CDW[13] = bitmapOf(bitmaps, kFuncSwitch).sent();
+    cmd.CDW[14] = bitmapOf(bitmaps, kLevel).sent();
+    cmd.CDW[15] = bitmapOf(bitmaps, kValue).sent();
     const QTZ_U32 status = sendVendorCommand(cmd, {12, 13, 14, 15});
     fputs(status == 0 ? "GPIO setting success.\n" : "GPIO setting failed.\n", stream);
     return resultOfStatus(status);
