@@ -2,8 +2,9 @@
 # Start-up benchmark: every run of qtz_cli discovers all controllers, reads
 # their information and runs the boot-volume scan before its command. This
 # times whole runs of `qtz_cli version` and `qtz_cli info -o hba` on emulated
-# hosts of 1, 8 and 64 controllers and reports the mean wall time and the
-# peak resident memory of each.
+# hosts of 1, 8 and 64 controllers, and `qtz_cli pcie -i 0` beside
+# `qtz_cli version` on the default host, and reports the mean wall time and
+# the peak resident memory of each.
 #
 #   scripts/bench-startup.sh [build-dir] [runs]
 #
@@ -11,7 +12,8 @@
 # flags, as the test builds are) is configured and built when its qtz_cli is
 # missing; only the program and the host tools are built. Peak memory is measured with GNU time
 # (/usr/bin/time). Goals: 64 controllers cost at most three times one
-# controller, and no run needs more than 16 MiB.
+# controller, pcie -i 0 at most 1.5 times version, and no run needs more
+# than 16 MiB.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
@@ -84,6 +86,13 @@ for n in 1 8 64; do
   read -r us[s$n] kib[s$n] < <(measure "$work/host-$n.json" "$without_tools" version)
 done
 
+# pcie -i 0 on the default host (made in a state directory of this run's
+# own): a few dozen register commands through a backend device's PIO window.
+export XDG_STATE_HOME=$work/state
+QTZEMU_HOST= PATH=$with_tools "$build/cli/qtz_cli" version >/dev/null 2>&1
+read -r us[dv] kib[dv] < <(measure "" "$with_tools" version)
+read -r us[dp] kib[dp] < <(measure "" "$with_tools" pcie -i 0)
+
 ms() { printf '%d.%02d' $(($1 / 1000)) $(($1 % 1000 / 10)); }
 ratio() { printf '%d.%02d' $(($1 / $2)) $(($1 * 100 / $2 % 100)); }
 
@@ -104,8 +113,21 @@ for cmd in v i s; do
   done
   [ $cmd = s ] || { ((us[${cmd}64] > 3 * us[${cmd}1])) && fail=1; }
 done
+echo
+printf '| %-18s | %8s | %11s | %8s |\n' "default host" "mean ms" "x version" "peak KiB"
+printf '|%s|%s|%s|%s|\n' "--------------------" "----------" "-------------" "----------"
+for cmd in dv dp; do
+  case $cmd in
+    dv) label="version" ;;
+    dp) label="pcie -i 0" ;;
+  esac
+  printf '| %-18s | %8s | %11s | %8d |\n' "$label" "$(ms "${us[$cmd]}")" "$(ratio "${us[$cmd]}" "${us[dv]}")" \
+    "${kib[$cmd]}"
+  ((kib[$cmd] > 16384)) && fail=1
+done
+((2 * us[dp] > 3 * us[dv])) && fail=1
 if ((fail)); then
-  echo "goal missed: 64 controllers within 3 x one controller, at most 16 MiB per run"
+  echo "goal missed: 64 controllers within 3 x one controller, pcie -i 0 within 1.5 x version, at most 16 MiB per run"
   exit 1
 fi
-echo "goals met: 64 controllers within 3 x one controller, at most 16 MiB per run"
+echo "goals met: 64 controllers within 3 x one controller, pcie -i 0 within 1.5 x version, at most 16 MiB per run"
