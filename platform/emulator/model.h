@@ -263,6 +263,13 @@ struct Board {
     const BackendDevice *findBackend(uint8_t id) const;
 };
 
+constexpr size_t kSpiAreaSize = 4096;
+constexpr uint8_t kErasedFlash = 0xFF;
+
+// A binary area of `size` bytes as the controller holds it: the host file's
+// bytes (a shorter area is padded with `fill`), or all `fill` when it gives none.
+std::vector<uint8_t> areaOf(const std::optional<HexBytes> &area, size_t size, uint8_t fill);
+
 struct Controller {
     std::string name;
     std::string signature;
@@ -279,6 +286,7 @@ struct Controller {
     Smart smart;
     Firmware firmware_slots;  // it runs identify.firmware
     Board board;
+    std::optional<HexBytes> spi_area;  // the SPI flash data area; erased flash when absent
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -547,6 +555,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("smart", c.smart);
     v("firmware_slots", c.firmware_slots);
     v("board", c.board);
+    v("spi_area", c.spi_area, MaxLen{kSpiAreaSize});
 }
 
 template <class V> void fields(V &v, Boot &b) {
