@@ -376,9 +376,8 @@ bool readSwitchOptions(const SwitchMember &member, int argc, char *argv[], PComm
         if (!(member.repeatKeepsOn && setting->value == 1)) *setting = read;
     }
     if (member.option == 0) return true;  // nothing to check: the word alone sends
-    const char counted[] = {member.option, '\0'};
-    const char required[] = {member.option, '\0'};
-    if (options.endChecks(member.repeatKeepsOn ? "" : counted, required, 0)) {
+    const char valueOption[] = {member.option, '\0'};
+    if (options.endChecks(member.repeatKeepsOn ? "" : valueOption, valueOption, 0)) {
         *result = options.result();
         return false;
     }
