@@ -72,7 +72,7 @@ bool isPioWindowWrite(const Request &req) {
            isPioRegister(static_cast<uint8_t>(cdw12 >> 16), req.cdw[13]);
 }
 
-uint32_t pioRead(PioWindows &windows, const Controller &, uint8_t core, uint32_t address) {
+uint32_t pioRead(PioWindows &windows, uint8_t core, uint32_t address) {
     PioWindow &w = windows[core];
     switch (address) {
     case kPioControl: return w.control;

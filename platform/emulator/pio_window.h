@@ -44,7 +44,7 @@ bool isPioRegister(uint8_t core, uint32_t address);
 // the process's window, so it needs no write of the host file.
 bool isPioWindowWrite(const Request &req);
 
-uint32_t pioRead(PioWindows &windows, const Controller &c, uint8_t core, uint32_t address);
+uint32_t pioRead(PioWindows &windows, uint8_t core, uint32_t address);
 void pioWrite(PioWindows &windows, const Controller &c, uint8_t core, uint32_t address, uint32_t value);
 
 // A dword of a backend device's configuration space.

@@ -25,7 +25,7 @@ uint8_t vendorReadRegister(Ctx &ctx, const VendorCall &call, Reply &reply) {
     const uint32_t address = call.req.cdw[13];
     uint32_t value = 0;
     if (isPioRegister(core, address)) {
-        value = pioRead(ctx.rt.pio, ctx.ctrl, core, address);
+        value = pioRead(ctx.rt.pio, core, address);
     } else {
         for (const CoreRegister &r : ctx.ctrl.board.registers)
             if (r.core == core && r.address == address) value = r.value;
