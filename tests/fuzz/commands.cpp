@@ -3,7 +3,8 @@
 // controller's limits (its g_pAdInfos record) from the input too.
 //
 // A command that reads a new kind of reply is one more line in kCommands
-// (commands that write files or wait on the controller stay out).
+// (commands that wait on the controller, such as flash, stay out; the files
+// a command writes land in a temporary folder).
 //
 // Input: the command (one byte), the controller's NVME_Adapter_Info record,
 // then the controller's answers (see fuzz_controller.h).
@@ -14,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "Functions/simple/unregistered.h"
+#include "Functions/standard/mi_modules.h"
+#include "Functions/standard/unregistered.h"
+#include "Functions/varn/mfnd_common.h"
 #include "common.h"
 #include "fuzz_controller.h"
 #include "qtz_api.h"
@@ -23,31 +28,72 @@ namespace {
 
 const char kHost[] = R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2"}]})";
 
-const std::vector<std::vector<const char *>> kCommands = {
-    {"info", "-o", "hba"},
-    {"info", "-o", "pd"},
-    {"info", "-o", "pd", "-i", "1"},
-    {"info", "-o", "vd"},
-    {"info", "-o", "vd", "-i", "0"},
-    {"info", "-o", "ns"},
-    {"info", "-o", "ns", "-i", "1"},
-    {"info", "-o", "ns", "-t", "vd", "-v", "0"},
-    {"smart", "-o", "hba"},
-    {"smart", "-i", "0"},
-    {"identify", "-c", "1"},
-    {"identify", "-c", "0", "-n", "1"},
-    {"identify", "-c", "1", "--rawdata"},
-    {"adapter", "--list"},
-    {"vd", "-a", "delete", "-i", "0"},
-    {"vd", "-a", "create", "-r", "1", "-d", "2,3"},
-    {"ns", "-a", "attach", "-i", "1", "-d", "0"},
-    {"ns", "-a", "detach", "-e", "0212ab34cd56ef78", "-d", "0,1"},
-    {"ns", "-p"},
-    {"mp", "-a", "start", "-i", "1"},
-    {"rebuild", "-a", "start", "-i", "0", "-d", "2"},
-    {"import", "-l", "0"},
-    {"passthru", "-i", "0", "-o", "6", "--cdw10=1", "-d", "4096", "-r", "read"},
-    {"passthru", "-i", "0", "-o", "2", "-n", "0xffffffff", "--cdw10=0x7f0002", "-d", "512", "-r", "read"},
+// A command line; `row` names a module in no command table, else the words
+// go through the dispatcher.
+struct Command {
+    PCommand_Info row;
+    std::vector<const char *> words;
+};
+
+const std::vector<Command> kCommands = {
+    {nullptr, {"info", "-o", "hba"}},
+    {nullptr, {"info", "-o", "pd"}},
+    {nullptr, {"info", "-o", "pd", "-i", "1"}},
+    {nullptr, {"info", "-o", "vd"}},
+    {nullptr, {"info", "-o", "vd", "-i", "0"}},
+    {nullptr, {"info", "-o", "ns"}},
+    {nullptr, {"info", "-o", "ns", "-i", "1"}},
+    {nullptr, {"info", "-o", "ns", "-t", "vd", "-v", "0"}},
+    {nullptr, {"smart", "-o", "hba"}},
+    {nullptr, {"smart", "-i", "0"}},
+    {nullptr, {"identify", "-c", "1"}},
+    {nullptr, {"identify", "-c", "0", "-n", "1"}},
+    {nullptr, {"identify", "-c", "1", "--rawdata"}},
+    {nullptr, {"adapter", "--list"}},
+    {nullptr, {"vd", "-a", "delete", "-i", "0"}},
+    {nullptr, {"vd", "-a", "create", "-r", "1", "-d", "2,3"}},
+    {nullptr, {"ns", "-a", "attach", "-i", "1", "-d", "0"}},
+    {nullptr, {"ns", "-a", "detach", "-e", "0212ab34cd56ef78", "-d", "0,1"}},
+    {nullptr, {"ns", "-p"}},
+    {nullptr, {"mp", "-a", "start", "-i", "1"}},
+    {nullptr, {"rebuild", "-a", "start", "-i", "0", "-d", "2"}},
+    {nullptr, {"import", "-l", "0"}},
+    {nullptr, {"passthru", "-i", "0", "-o", "6", "--cdw10=1", "-d", "4096", "-r", "read"}},
+    {nullptr, {"passthru", "-i", "0", "-o", "2", "-n", "0xffffffff", "--cdw10=0x7f0002", "-d", "512", "-r", "read"}},
+    {nullptr, {"vpdread", "-o", "0", "-l", "32"}},
+    {nullptr, {"mi_passthruread", "-i", "1"}},
+    {nullptr, {"mi_passthruread", "-o", "0", "-l", "32"}},
+    {nullptr, {"pcie", "-i", "0"}},
+    {nullptr, {"reg", "-i", "0", "-t", "read", "-a", "0xE3200000"}},
+    {nullptr, {"led", "-o", "ep", "-i", "1", "-a", "sb"}},
+    {nullptr, {"inverse", "-a", "get"}},
+    {nullptr, {"gpio", "--set-default=no"}},
+    {nullptr, {"reset", "-i", "0", "-t", "device"}},
+    {nullptr, {"debuglv", "-t", "0"}},
+    {nullptr, {"vpd", "-t", "eeprom"}},
+    {nullptr, {"zlf", "-a", "on"}},
+    {nullptr, {"protect", "-a", "on"}},
+    {nullptr, {"sriov", "-a", "on"}},
+    {nullptr, {"i2c", "-i", "1"}},
+    {&mfnd_identify_row, {"mfnd_identify", "-o", "mfnd"}},
+    {&mfnd_identify_row, {"mfnd_identify", "-o", "child", "-i", "1"}},
+    {&mfnd_manage_row, {"mfnd_manage", "-s", "2", "-i", "1"}},
+    {&mfnd_operation_row, {"mfnd-opertation", "-a", "get"}},
+    {&mfnd_properties_row, {"mfnd-properties", "-a", "get"}},
+    {&mfnd_event_row, {"mfnd-event"}},
+    {&mfnd_child_ctrl_row, {"mfnd_child_ctrl", "-s", "0", "-i", "1"}},
+    {&mi_receive_row, {"mi_receive", "-l", "32"}},
+    {&mi_send_row, {"mi_send", "--msgtype=4", "--ic=1", "--ror=0", "--csi=0", "--opcode=5", "--req_dw0=0",
+                    "--req_dw1=32"}},
+    {&mi_admin_receive_row, {"mi_admin_receive", "-l", "4096", "-s", "idctrl"}},
+    {&mi_admin_receive_row, {"mi_admin_receive", "-l", "512", "-s", "smart"}},
+    {&mi_admin_send_row, {"mi_admin_send", "--msgtype=4", "--ic=1", "--opcode=6", "--sqe_dw10=1", "--data_len=4096"}},
+    {&vf_manage_row, {"vf-manage", "-c", "0", "-n", "1"}},
+    {&simple_sf_row, {"sf", "-t", "0"}},
+    {&simple_offline_row, {"offline", "-i", "0"}},
+    {&simple_chkalive_row, {"chkalive"}},
+    {&format_row, {"format", "-n", "1", "-f", "0"}},
+    {&simple_delete_row, {"delete", "-i", "0"}},
 };
 
 }  // namespace
@@ -64,14 +110,14 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     qtzfuzz::Input in(data, size);
-    const std::vector<const char *> &command = kCommands[in.u8() % kCommands.size()];
+    const Command &command = kCommands[in.u8() % kCommands.size()];
     qtzfuzz::Exact info(qtzfuzz::record(in, sizeof(NVME_Adapter_Info)));
     g_pAdInfos = info.as<NVME_Adapter_Info>();
     gCurrentAdapter = 0;
 
     // The words as main hands them over: each its own block.
     std::vector<std::unique_ptr<qtzfuzz::Exact>> words;
-    for (const char *w : command) words.push_back(std::make_unique<qtzfuzz::Exact>(qtzfuzz::cText(w)));
+    for (const char *w : command.words) words.push_back(std::make_unique<qtzfuzz::Exact>(qtzfuzz::cText(w)));
     std::vector<char *> argv;
     for (auto &w : words) argv.push_back(w->text());
     argv.push_back(nullptr);
@@ -80,7 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FILE *saved = stdout;
     stdout = qtzfuzz::devNull();  // status lines
     qtzfuzz::answerFrom(&in);
-    cmdDispatcher(static_cast<int>(words.size()), argv.data());
+    const int argc = static_cast<int>(words.size());
+    if (command.row != nullptr) {
+        getopt_newcommand();
+        command.row->cmdHandler(argc, argv.data(), command.row);
+    } else {
+        cmdDispatcher(argc, argv.data());
+    }
     qtzfuzz::answerFrom(nullptr);
     stdout = saved;
     g_pAdInfos = nullptr;

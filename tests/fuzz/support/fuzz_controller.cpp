@@ -4,6 +4,7 @@
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -107,6 +108,8 @@ void useEmulatedHost(const char *hostJson) {
     setenv("QTZEMU_HOST", path.c_str(), 1);
     unsetenv("QTZEMU_LOG");
     setenv("PATH", "/usr/bin:/bin", 1);
+    // Files that the code under test writes land there too.
+    if (chdir(hostDir->path().c_str()) != 0) abort();
     atexit([] { delete hostDir; });
 }
 

@@ -20,8 +20,10 @@
 namespace qtzfuzz {
 
 // Writes the host file text (JSON of the emulated host) into a temporary
-// folder and points the emulated host at it; the host tools are kept off
-// PATH, so the boot-volume scan finds nothing. Call once, before QTZ_Init.
+// folder, points the emulated host at it and makes the folder the working
+// directory (so files the code under test writes land there); the host tools
+// are kept off PATH, so the boot-volume scan finds nothing. Call once, before
+// QTZ_Init.
 void useEmulatedHost(const char *hostJson);
 
 // Answers from the input from now on; nullptr hands back to the emulated host.

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "Functions/simple/unregistered.h"
+#include "Functions/standard/mi_modules.h"
+#include "Functions/standard/unregistered.h"
+#include "Functions/varn/mfnd_common.h"
 #include "fuzz_input.h"
 #include "zlsetup.h"
 
@@ -14,13 +17,20 @@
 extern "C" int __real__Z11getopt_longiPPcPKcPK6optionPi(int argc, char **argv, const char *optstring,
                                                          const struct option *longopts, int *longindex);
 
-namespace {
+namespace qtzfuzz {
 
 // The modules in no command table; a new one is one more line here.
-PCommand_Info const kUnregisteredRows[] = {
-    &simple_create_row,
-    &simple_delete_row,
+const std::vector<PCommand_Info> kUnregisteredRows = {
+    &simple_create_row, &simple_delete_row, &simple_sf_row, &simple_offline_row, &simple_chkalive_row,
+    &format_row, &write_row, &read_row, &compare_row, &writezero_row, &writeuncor_row, &vf_manage_row,
+    &vpdwrite_row, &mi_send_row, &mi_receive_row, &mi_admin_send_row, &mi_admin_receive_row,
+    &mfnd_manage_row, &mfnd_identify_row, &mfnd_operation_row, &mfnd_properties_row, &mfnd_event_row,
+    &mfnd_child_ctrl_row,
 };
+
+}  // namespace qtzfuzz
+
+namespace {
 
 std::vector<qtzfuzz::OptionTable> *recording = nullptr;
 
@@ -34,7 +44,7 @@ std::vector<qtzfuzz::RowTables> findTables() {
     std::vector<PCommand_Info> rows;
     for (QTZ_U16 i = 0; i < generalCmdTableV1Size(); i++) rows.push_back(&generalCmdTableV1[i]);
     for (QTZ_U16 i = 0; i < hiddenCmdTableV1Size(); i++) rows.push_back(&hiddenCmdTableV1[i]);
-    for (PCommand_Info row : kUnregisteredRows) rows.push_back(row);
+    for (PCommand_Info row : qtzfuzz::kUnregisteredRows) rows.push_back(row);
 
     FILE *saved = stream;
     stream = qtzfuzz::devNull();

@@ -3,7 +3,7 @@
 //
 // The tables are found by running each handler once with -h, so a handler
 // added to a command table is covered without a change here; a module in no
-// command table is listed once in option_tables.cpp (kUnregisteredRows).
+// command table is listed once in kUnregisteredRows (option_tables.cpp).
 #pragma once
 
 #include <string>
@@ -25,6 +25,9 @@ struct RowTables {
     CommandHandler handler;
     std::vector<OptionTable> tables;
 };
+
+// The rows of the modules in no command table.
+extern const std::vector<PCommand_Info> kUnregisteredRows;
 
 // Found on the first call (which runs every handler with -h, its output to
 // /dev/null); aborts when no handler parsed with getopt_long.
