@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <deque>
+#include <list>
 
 #include "Functions/simple/unregistered.h"
 #include "Functions/standard/mi_modules.h"
@@ -34,10 +36,47 @@ namespace {
 
 std::vector<qtzfuzz::OptionTable> *recording = nullptr;
 
+// A copy of a long-option table that lives as long as the run: a handler
+// may build its table for one call only. A flag points at an int of the
+// copy's own.
+struct OwnedTable {
+    std::deque<std::string> names;
+    std::vector<struct option> rows;
+    int flag = 0;
+};
+std::list<OwnedTable> ownedTables;
+
+bool sameRows(const struct option *a, const struct option *b) {
+    for (;; ++a, ++b) {
+        if ((a->name == nullptr) != (b->name == nullptr)) return false;
+        if (a->name == nullptr) return true;
+        if (strcmp(a->name, b->name) != 0 || a->has_arg != b->has_arg || (a->flag == nullptr) != (b->flag == nullptr) ||
+            a->val != b->val)
+            return false;
+    }
+}
+
+const struct option *keep(const struct option *longOptions) {
+    if (longOptions == nullptr) return nullptr;
+    for (const OwnedTable &t : ownedTables)
+        if (sameRows(t.rows.data(), longOptions)) return t.rows.data();
+    OwnedTable &copy = ownedTables.emplace_back();
+    for (const struct option *o = longOptions;; ++o) {
+        if (o->name == nullptr) {
+            copy.rows.push_back({nullptr, 0, nullptr, 0});
+            break;
+        }
+        copy.names.push_back(o->name);
+        copy.rows.push_back({copy.names.back().c_str(), o->has_arg, o->flag != nullptr ? &copy.flag : nullptr, o->val});
+    }
+    return copy.rows.data();
+}
+
 void addTable(std::vector<qtzfuzz::OptionTable> &tables, const char *shortOptions, const struct option *longOptions) {
+    const struct option *kept = keep(longOptions);
     for (const qtzfuzz::OptionTable &t : tables)
-        if (t.shortOptions == shortOptions && t.longOptions == longOptions) return;
-    tables.push_back({shortOptions, longOptions});
+        if (t.shortOptions == shortOptions && t.longOptions == kept) return;
+    tables.push_back({shortOptions, kept});
 }
 
 std::vector<qtzfuzz::RowTables> findTables() {

@@ -13,6 +13,8 @@
 
 namespace qtzfuzz {
 
+// An option string and a copy of the long-option table the handler passed
+// (kept for the whole run).
 struct OptionTable {
     std::string shortOptions;
     const struct option *longOptions;
