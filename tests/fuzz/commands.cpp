@@ -29,7 +29,8 @@ namespace {
 const char kHost[] = R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2"}]})";
 
 // A command line; `row` names a module in no command table, else the words
-// go through the dispatcher.
+// go through the dispatcher. New lines go at the end: a seed's first byte is
+// the index of its line.
 struct Command {
     PCommand_Info row;
     std::vector<const char *> words;
