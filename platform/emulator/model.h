@@ -71,6 +71,12 @@ struct AdapterInfoFields {
     std::string build_date;
 };
 
+// The controller's RAID settings (NVME_Adapter_Config).
+struct AdapterConfig {
+    uint8_t auto_rebuild_on = 1;  // 1 on, other values off
+    uint8_t bga_rate = 2;         // 0 high, 2 medium, 0x20 low
+};
+
 // A SMART / Health Information log as a drive reports it. The temperature
 // is in kelvin; 0 takes the record's own (a PD's temperature) or a default.
 struct Smart {
@@ -208,6 +214,7 @@ struct Controller {
     std::vector<FaultRule> faults;
     Smart smart;
     Firmware firmware_slots;  // it runs identify.firmware
+    AdapterConfig config;
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -291,6 +298,11 @@ template <class V> void fields(V &v, AdapterInfoFields &f) {
     v("link", f.link, MaxLen{20});
     v("pcie", f.pcie);
     v("build_date", f.build_date, MaxLen{12});
+}
+
+template <class V> void fields(V &v, AdapterConfig &c) {
+    v("auto_rebuild_on", c.auto_rebuild_on);
+    v("bga_rate", c.bga_rate);
 }
 
 template <class V> void fields(V &v, Smart &s) {
@@ -423,6 +435,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("faults", c.faults);
     v("smart", c.smart);
     v("firmware_slots", c.firmware_slots);
+    v("config", c.config);
 }
 
 template <class V> void fields(V &v, Boot &b) {
