@@ -1,5 +1,6 @@
 #include "model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -143,6 +144,12 @@ Host parseHost(const std::string &text) {
 }
 
 std::string printHost(const Host &host) { return FieldWriter::write(host).dump(2) + "\n"; }
+
+std::vector<uint8_t> areaOf(const std::optional<HexBytes> &area, size_t size, uint8_t fill) {
+    std::vector<uint8_t> out(size, fill);
+    if (area) std::copy_n(area->bytes.begin(), std::min(size, area->bytes.size()), out.begin());
+    return out;
+}
 
 uint64_t namespaceEui64(const Controller &c, const Namespace &ns) {
     if (!ns.eui64.empty()) return std::strtoull(ns.eui64.c_str(), nullptr, 16);

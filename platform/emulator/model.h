@@ -199,6 +199,13 @@ struct FaultRule {
     std::optional<uint32_t> count;
 };
 
+constexpr size_t kSpiAreaSize = 4096;
+constexpr uint8_t kErasedFlash = 0xFF;
+
+// A binary area of `size` bytes as the controller holds it: the host file's
+// bytes (a shorter area is padded with `fill`), or all `fill` when it gives none.
+std::vector<uint8_t> areaOf(const std::optional<HexBytes> &area, size_t size, uint8_t fill);
+
 struct Controller {
     std::string name;
     std::string signature;
@@ -214,6 +221,7 @@ struct Controller {
     std::vector<FaultRule> faults;
     Smart smart;
     Firmware firmware_slots;  // it runs identify.firmware
+    std::optional<HexBytes> spi_area;  // the SPI flash data area; erased flash when absent
     AdapterConfig config;
 
     const Pd *findPd(uint16_t id) const;
@@ -435,6 +443,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("faults", c.faults);
     v("smart", c.smart);
     v("firmware_slots", c.firmware_slots);
+    v("spi_area", c.spi_area, MaxLen{kSpiAreaSize});
     v("config", c.config);
 }
 

@@ -127,9 +127,22 @@ struct PairCall {
     }
 };
 
+// A vendor data write (C7h) as its handler sees it: the class, sub-operation
+// and parameter of CDW12 and the bytes the host sent. The bytes are given
+// apart from the command, since a wrapped request brings them in another one.
+struct VendorData {
+    uint8_t cls = 0;
+    uint8_t sub = 0;
+    uint16_t param = 0;
+    const Request &req;
+    const uint8_t *data = nullptr;
+    size_t length = 0;
+};
+
 using AdminHandler = NvmeStatus (*)(Ctx &, Request &);
 using VendorHandler = uint8_t (*)(Ctx &, const VendorCall &, Reply &);  // returns the status byte
 using PairHandler = uint8_t (*)(Ctx &, const PairCall &, Reply &);
+using VendorDataHandler = NvmeStatus (*)(Ctx &, const VendorData &);
 
 enum class Access { Read, Change };
 
@@ -144,6 +157,12 @@ struct VendorRow {
     VendorHandler handler;
     Access access;
 };
+struct VendorDataRow {
+    uint8_t cls;
+    uint8_t sub;
+    VendorDataHandler handler;
+    Access access;
+};
 struct PairRow {
     uint16_t cls;
     uint16_t sub;
@@ -154,6 +173,11 @@ struct PairRow {
 const AdminRow *findAdmin(uint8_t opc);
 const VendorRow *findVendor(uint8_t cls, uint8_t sub);
 const PairRow *findPair(uint16_t cls, uint16_t sub);
+const VendorDataRow *findVendorData(uint8_t cls, uint8_t sub);
+
+// Runs a vendor data write of CDW12 `cdw12` over `data`: the C7h command, or
+// a request that wraps one.
+NvmeStatus runVendorData(Ctx &ctx, const Request &req, uint32_t cdw12, const uint8_t *data, size_t length);
 
 // Reads the pair send block that a CBh command carries; false when it is not one.
 bool parseSendBlock(const Request &req, PairCall &call, uint8_t (&buffer)[kBlockSize]);

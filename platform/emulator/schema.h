@@ -31,9 +31,16 @@ template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 
-// The longest text a field takes.
+// The longest text a field takes; for a binary area, the most bytes.
 struct MaxLen {
     size_t n;
+};
+
+// A binary area (a flash data area, a VPD, an OEM block) kept in the host
+// file as hexadecimal text, two digits a byte.
+struct HexBytes {
+    std::vector<uint8_t> bytes;
+    bool operator==(const HexBytes &o) const { return bytes == o.bytes; }
 };
 
 class FieldReader {
@@ -67,6 +74,8 @@ public:
             value = j.get<std::string>();
             if (value.size() > max.n)
                 fail(where, "text longer than " + std::to_string(max.n) + " characters");
+        } else if constexpr (std::is_same_v<T, HexBytes>) {
+            value.bytes = hexBytes(j, where, max.n);
         } else if constexpr (IsVector<T>::value) {
             if (!j.is_array()) fail(where, "expected a list");
             value.clear();
@@ -91,6 +100,24 @@ public:
     }
 
 private:
+    static std::vector<uint8_t> hexBytes(const json &j, const std::string &where, size_t max) {
+        if (!j.is_string()) fail(where, "expected hexadecimal text");
+        const std::string s = j.get<std::string>();
+        if (s.size() % 2 != 0) fail(where, "hexadecimal text of an odd length");
+        if (s.size() / 2 > max) fail(where, "more than " + std::to_string(max) + " bytes");
+        std::vector<uint8_t> out(s.size() / 2);
+        for (size_t i = 0; i < s.size(); ++i) {
+            const char c = s[i];
+            int d = -1;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            if (d < 0) fail(where, "'" + std::string(1, c) + "' is not a hexadecimal digit");
+            out[i / 2] = static_cast<uint8_t>(out[i / 2] << 4 | d);
+        }
+        return out;
+    }
+
     // A number, or a text holding one ("0x1f" is read as hexadecimal).
     static uint64_t number(const json &j, const std::string &where, uint64_t max) {
         uint64_t v = 0;
@@ -133,6 +160,15 @@ public:
         if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T> ||
                       std::is_same_v<T, std::string>) {
             return json(value);
+        } else if constexpr (std::is_same_v<T, HexBytes>) {
+            static const char digits[] = "0123456789abcdef";
+            std::string text;
+            text.reserve(value.bytes.size() * 2);
+            for (uint8_t b : value.bytes) {
+                text.push_back(digits[b >> 4]);
+                text.push_back(digits[b & 0x0F]);
+            }
+            return json(text);
         } else if constexpr (IsVector<T>::value) {
             json a = json::array();
             for (const auto &item : value) a.push_back(write(item));

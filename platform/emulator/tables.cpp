@@ -13,6 +13,7 @@ NvmeStatus firmwareCommit(Ctx &, Request &);
 NvmeStatus firmwareDownload(Ctx &, Request &);
 NvmeStatus backendPassthru(Ctx &, Request &);
 NvmeStatus nsAttachment(Ctx &, Request &);
+NvmeStatus vendorDataWrite(Ctx &, Request &);
 
 // Vendor command E2h, by request class and sub-operation (CDW12 bits 0-15).
 uint8_t vendorAdapterInfo(Ctx &, const VendorCall &, Reply &);
@@ -35,6 +36,9 @@ uint8_t vendorControlBga(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorInitNs(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetNsSharing(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorCreateNs(Ctx &, const VendorCall &, Reply &);
+
+// Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
+NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
 
 // Structured requests of the pair exchange, by class and sub-operation.
 uint8_t pairAdapterInfo(Ctx &, const PairCall &, Reply &);
@@ -65,6 +69,7 @@ const AdminRow kAdmin[] = {
     {0x15, nsAttachment, Access::Change},
     {0xC2, backendPassthru, Access::Read},
     {0xC3, backendPassthru, Access::Change},  // a firmware commit changes the SSD
+    {0xC7, vendorDataWrite, Access::Read},    // a change is decided by its class and sub-operation
     {0xCB, pairSend, Access::Read},  // a change is decided by the request the block carries
     {0xCE, pairReceive, Access::Read},
     {0xE2, vendorOp, Access::Read},  // likewise by its class and sub-operation
@@ -91,6 +96,10 @@ const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_NS, 0x04, vendorCreateNs, Access::Change},
     {QTZ_NVME_CLASS_NS, 0x05, vendorNmic, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x08, vendorNsSmart, Access::Read},
+};
+
+const VendorDataRow kVendorData[] = {
+    {QTZ_NVME_CLASS_ADAPTER, 0x08, vendorSpiAreaWrite, Access::Change},
 };
 
 const PairRow kPair[] = {
@@ -127,6 +136,12 @@ const VendorRow *findVendor(uint8_t cls, uint8_t sub) {
     return nullptr;
 }
 
+const VendorDataRow *findVendorData(uint8_t cls, uint8_t sub) {
+    for (const auto &row : kVendorData)
+        if (row.cls == cls && row.sub == sub) return &row;
+    return nullptr;
+}
+
 const PairRow *findPair(uint16_t cls, uint16_t sub) {
     for (const auto &row : kPair)
         if (row.cls == cls && row.sub == sub) return &row;
@@ -136,6 +151,10 @@ const PairRow *findPair(uint16_t cls, uint16_t sub) {
 Access accessOf(const Request &req) {
     if (req.opc == 0xE2) {
         const VendorRow *row = findVendor(req.cdw[12] & 0xFF, (req.cdw[12] >> 8) & 0xFF);
+        return row != nullptr ? row->access : Access::Read;
+    }
+    if (req.opc == 0xC7) {
+        const VendorDataRow *row = findVendorData(req.cdw[12] & 0xFF, (req.cdw[12] >> 8) & 0xFF);
         return row != nullptr ? row->access : Access::Read;
     }
     if (req.opc == 0xCB) {

@@ -1,5 +1,5 @@
-// Get Log Page (02h): SMART / Health Information (02h) and firmware slot
-// information (03h).
+// Get Log Page (02h): SMART / Health Information (02h), firmware slot
+// information (03h) and the controller's SPI flash data area (C0h).
 #include <cstring>
 
 #include "log_pages.h"
@@ -11,7 +11,8 @@ namespace {
 
 constexpr uint8_t kLogSmart = 0x02;
 constexpr uint8_t kLogFirmwareSlot = 0x03;
-constexpr size_t kLogPageSize = 512;
+constexpr uint8_t kLogSpiArea = 0xC0;
+constexpr size_t kLogPageSize = 4096;  // the longest page a log here holds
 
 }  // namespace
 
@@ -32,6 +33,12 @@ NvmeStatus logPage(const FirmwareTarget &t, uint32_t nsid, Request &req) {
     case kLogFirmwareSlot:
         firmwareSlotLog(t, page, sizeof page);
         break;
+    case kLogSpiArea: {
+        if (t.ssd != nullptr) return kInvalidLogPage;  // the controller's own page
+        const std::vector<uint8_t> area = areaOf(t.ctrl.spi_area, kSpiAreaSize, kErasedFlash);
+        std::memcpy(page, area.data(), area.size());
+        break;
+    }
     default:
         return kInvalidLogPage;
     }
