@@ -1,6 +1,7 @@
 // The legacy delete module: deletes one VD after a confirmation, unless it
 // has a running activity or holds the host's boot volume.
 #include <ctype.h>
+#include <strings.h>
 #include <stdlib.h>
 
 #include "Functions/array/legacy_commands.h"
