@@ -130,11 +130,6 @@ const char simple_sriov_help[] = PLACEHOLDER_PAGE;
 const char simple_sriov_sh[] = ":For control SRIOV feature";
 PLACEHOLDER_HANDLER(doSSRIOV)
 
-/* ---- hotkey ------------------------------------------------------------ */
-const char simple_hotkey_help[] = PLACEHOLDER_PAGE;
-const char simple_hotkey_sh[] = ":For hotkey.";
-PLACEHOLDER_HANDLER(doHotkey)
-
 /* ---- getoemdata -------------------------------------------------------- */
 const char simple_getoemdata_help[] = PLACEHOLDER_PAGE;
 const char simple_getoemdata_sh[] = ":For read OEM data.";
