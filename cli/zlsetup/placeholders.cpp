@@ -130,11 +130,6 @@ const char simple_sriov_help[] = PLACEHOLDER_PAGE;
 const char simple_sriov_sh[] = ":For control SRIOV feature";
 PLACEHOLDER_HANDLER(doSSRIOV)
 
-/* ---- getoemdata -------------------------------------------------------- */
-const char simple_getoemdata_help[] = PLACEHOLDER_PAGE;
-const char simple_getoemdata_sh[] = ":For read OEM data.";
-PLACEHOLDER_HANDLER(doSGetOEMdata)
-
 /* ---- mi_passthruread --------------------------------------------------- */
 const char mi_passthruread_help[] = PLACEHOLDER_PAGE;
 const char mi_passthruread_sh[] = ":Read pass-through command via standard MI-Send and MI-Receive";
