@@ -139,8 +139,3 @@ PLACEHOLDER_HANDLER(doMIPassthruRead)
 const char mi_passthruwrite_help[] = PLACEHOLDER_PAGE;
 const char mi_passthruwrite_sh[] = ":Write pass-through command via standard MI-Send";
 PLACEHOLDER_HANDLER(doMIPassthruWrite)
-
-/* ---- vm_cmd ------------------------------------------------------------ */
-const char simple_vm_cmd_help[] = PLACEHOLDER_PAGE;
-const char simple_vm_cmd_sh[] = ":For get PCIe advanced error reporting from backend PD";
-PLACEHOLDER_HANDLER(doSVM_cmd)
