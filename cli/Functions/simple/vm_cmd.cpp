@@ -63,18 +63,28 @@ constexpr QTZ_U32 kDownloadCdw10 = 0x3FF;          // 1024 dwords
 
 enum Direction { kNone, kRead, kWrite };
 
+// The values the number options give.
+struct Values {
+    QTZ_U32 opcode = 0;
+    QTZ_U32 cdw12 = 0;
+    QTZ_U32 cdw13 = 0;
+    QTZ_U32 cdw14 = 0;
+    QTZ_U32 length = 0;
+};
+
 // The number options, each with the largest value its field holds.
 struct NumberRow {
     int option;
+    QTZ_U32 Values::*value;
     QTZ_U32 maxValue;
     const char *refusal;
 };
 const NumberRow kNumbers[] = {
-    {'o', 0xFF, "-o : invalid OPcode '%s'\n"},
-    {'2', 0xFFFFFFFF, "-2 : invalid CDW 12 value '%s'\n"},
-    {'3', 0xFFFFFFFF, "-3 : invalid CDW 13 value '%s'\n"},
-    {'4', 0xFFFFFFFF, "-4 : invalid CDW 14 value '%s'\n"},
-    {'l', 0xFFFFFFFF, "-l : data length '%s'\n"},
+    {'o', &Values::opcode, 0xFF, "-o : invalid OPcode '%s'\n"},
+    {'2', &Values::cdw12, 0xFFFFFFFF, "-2 : invalid CDW 12 value '%s'\n"},
+    {'3', &Values::cdw13, 0xFFFFFFFF, "-3 : invalid CDW 13 value '%s'\n"},
+    {'4', &Values::cdw14, 0xFFFFFFFF, "-4 : invalid CDW 14 value '%s'\n"},
+    {'l', &Values::length, 0xFFFFFFFF, "-l : data length '%s'\n"},
 };
 
 const NumberRow *numberRow(int option) {
@@ -110,7 +120,7 @@ void _showLowData(const QTZ_U8 *data, QTZ_U32 data_len) {
 
 int doSVM_cmd(int argc, char *argv[], PCommand_Info cmdInfo) {
     OptionLoop options(argc, argv, cmdInfo, "o:2:3:4:r:f:l:b:" CLI_OPT_OUTPUT_SHORT "h", kLongOptions);
-    QTZ_U32 numbers[256] = {};
+    Values numbers;
     Direction direction = kNone;
     bool showData = false;
     const char *fileName = NULL;
@@ -118,7 +128,7 @@ int doSVM_cmd(int argc, char *argv[], PCommand_Info cmdInfo) {
     for (int c; (c = options.next()) != -1;) {
         const char *value = options.value();
         if (const NumberRow *row = numberRow(c)) {
-            if (!readNumberU32(value, QTZ_NUM_HEX, row->maxValue, &numbers[c])) {
+            if (!readNumberU32(value, QTZ_NUM_HEX, row->maxValue, &(numbers.*row->value))) {
                 fprintf(stream, row->refusal, value);
                 return 0;
             }
@@ -153,7 +163,7 @@ int doSVM_cmd(int argc, char *argv[], PCommand_Info cmdInfo) {
     if (options.endChecks("", "o", 0)) return options.result();
     if (options.endChecks("234", "", 0)) return options.result();
 
-    const QTZ_U32 length = numbers['l'];
+    const QTZ_U32 length = numbers.length;
     DataFile data;
     if (fileName != NULL) {
         // Read only, never created: a mistyped name must not become a write
@@ -195,9 +205,9 @@ int doSVM_cmd(int argc, char *argv[], PCommand_Info cmdInfo) {
         cmd.CDW[0] = nvme_admin_get_log_page;
         cmd.CDW[10] = kWrappedLogCdw10;
     }
-    cmd.CDW[12] = numbers['2'];
-    cmd.CDW[13] = numbers['3'];
-    cmd.CDW[14] = numbers['4'];
+    cmd.CDW[12] = numbers.cdw12;
+    cmd.CDW[13] = numbers.cdw13;
+    cmd.CDW[14] = numbers.cdw14;
     printf(" admin_cmd.CDW[0]:%02x\n", cmd.CDW[0]);
     printf(" admin_cmd.CDW[10]:%02x\n", cmd.CDW[10]);
     printf(" admin_cmd.CDW[12]:%02x\n", cmd.CDW[12]);
@@ -211,7 +221,7 @@ int doSVM_cmd(int argc, char *argv[], PCommand_Info cmdInfo) {
     printf(" data len=%d, __u8_checksumResult =0x%x\n", 16, __u8_checksumResult(frame, 16, 0));
     frame[12] = 'Z';
     frame[13] = 'L';
-    frame[14] = static_cast<QTZ_U8>(numbers['o']);
+    frame[14] = static_cast<QTZ_U8>(numbers.opcode);
     frame[15] = 0;
     frame[15] = __u8_checksumResult(frame, 16, 0);
     cmd.CDW[15] = QTZ_GetLE32(frame + 12);
