@@ -97,6 +97,10 @@ void validateController(const Controller &c, const std::string &where) {
         check(n.eui64.empty() || (n.eui64.size() == 16 && isHex(n.eui64)), where + ".namespaces.eui64",
               "expected 16 hexadecimal digits");
     }
+    ids.clear();
+    for (const auto &m : c.mfnd.children)
+        check(m.ccid != 0xFFFF && ids.insert(m.ccid).second, where + ".mfnd.children", "ccid FFFFh or repeated");
+    check(c.mfnd.events.size() <= 255, where + ".mfnd.events", "at most 255 events");
     for (size_t j = 0; j < c.faults.size(); ++j)
         validateRule(c.faults[j], where + ".faults[" + std::to_string(j) + "]");
 }

@@ -1,9 +1,11 @@
 // Get Log Page (02h): SMART / Health Information (02h), firmware slot
 // information (03h), Commands Supported and Effects (05h), the controller's
-// SPI flash data area (C0h) and the vendor read it carries (FBh).
+// SPI flash data area (C0h), the MFND child controller event log and the
+// vendor read it carries (FBh).
 #include <cstring>
 
 #include "log_pages.h"
+#include "mfnd.h"
 #include "records.h"
 #include "smart_log.h"
 #include "wrapped.h"
@@ -17,6 +19,7 @@ constexpr uint8_t kLogFirmwareSlot = 0x03;
 constexpr uint8_t kLogSpiArea = 0xC0;
 constexpr uint8_t kLogCommandEffects = 0x05;
 constexpr uint32_t kCommandSupported = 0x1;  // CSUPP
+constexpr uint8_t kLogMfndEvents = QTZ_MFND_EVENT_LOG_PAGE;
 constexpr size_t kLogPageSize = 4096;  // the longest page a log here holds
 
 }  // namespace
@@ -50,6 +53,10 @@ NvmeStatus logPage(const FirmwareTarget &t, uint32_t nsid, Request &req) {
         if (nsid != 0 && nsid != 0xFFFFFFFFu) return kInvalidField;
         for (unsigned opc = 0; opc < 256; ++opc)
             if (findAdmin(static_cast<uint8_t>(opc)) != nullptr) put32(page + 4 * opc, kCommandSupported);
+        break;
+    case kLogMfndEvents:
+        if (t.ssd != nullptr) return kInvalidLogPage;  // the controller's own page
+        mfndEventLog(t.ctrl, page);
         break;
     default:
         return kInvalidLogPage;
