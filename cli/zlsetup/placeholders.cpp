@@ -89,11 +89,6 @@ const char simple_inverse_help[] = PLACEHOLDER_PAGE;
 const char simple_inverse_sh[] = ":For GPIO 8,9,10 and 11 inverse control.";
 PLACEHOLDER_HANDLER(doInverse)
 
-/* ---- vpdread ----------------------------------------------------------- */
-const char vpdread_help[] = PLACEHOLDER_PAGE;
-const char vpdread_sh[] = ":Read VPD via standard MI-Send and MI-Receive";
-PLACEHOLDER_HANDLER(doVPDRead)
-
 /* ---- gen --------------------------------------------------------------- */
 const char gen_help[] = PLACEHOLDER_PAGE;
 const char gen_sh[] =
@@ -129,13 +124,3 @@ PLACEHOLDER_HANDLER(doSpcie)
 const char simple_sriov_help[] = PLACEHOLDER_PAGE;
 const char simple_sriov_sh[] = ":For control SRIOV feature";
 PLACEHOLDER_HANDLER(doSSRIOV)
-
-/* ---- mi_passthruread --------------------------------------------------- */
-const char mi_passthruread_help[] = PLACEHOLDER_PAGE;
-const char mi_passthruread_sh[] = ":Read pass-through command via standard MI-Send and MI-Receive";
-PLACEHOLDER_HANDLER(doMIPassthruRead)
-
-/* ---- mi_passthruwrite -------------------------------------------------- */
-const char mi_passthruwrite_help[] = PLACEHOLDER_PAGE;
-const char mi_passthruwrite_sh[] = ":Write pass-through command via standard MI-Send";
-PLACEHOLDER_HANDLER(doMIPassthruWrite)

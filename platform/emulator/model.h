@@ -310,6 +310,8 @@ struct Mfnd {
 constexpr size_t kSpiAreaSize = 4096;
 constexpr uint8_t kErasedFlash = 0xFF;
 constexpr size_t kOemAreaSize = 4096;
+constexpr size_t kVpdSize = 256;  // the VPD EEPROM behind the management endpoint
+constexpr uint8_t kErasedVpd = 0xFF;
 
 // A binary area of `size` bytes as the controller holds it: the host file's
 // bytes (a shorter area is padded with `fill`), or all `fill` when it gives none.
@@ -337,6 +339,7 @@ struct Controller {
     std::vector<uint8_t> io_queues;    // the I/O queue count of each host, host 0 first
     IoMonitor io_monitor;
     Mfnd mfnd;
+    std::optional<HexBytes> vpd;       // the VPD that NVMe-MI VPD Read and Write reach; erased when absent
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -660,6 +663,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("io_queues", c.io_queues);
     v("io_monitor", c.io_monitor);
     v("mfnd", c.mfnd);
+    v("vpd", c.vpd, MaxLen{kVpdSize});
 }
 
 template <class V> void fields(V &v, Boot &b) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "model.h"
 #include "qtz_admin.h"
@@ -91,10 +92,22 @@ struct Reply {
     }
 };
 
+// An NVMe-MI response staged by NVMe-MI Send (1Dh) until NVMe-MI Receive
+// (1Eh) takes it: the response header, its Status, for an admin command the
+// completion dwords 0, 1 and 3, and the response data.
+struct MiResponse {
+    uint8_t header[4] = {};
+    uint8_t status = 0;
+    uint32_t completion[3] = {};
+    std::vector<uint8_t> data;
+};
+
 // Per adapter state that lives only in this process: the pair exchange's
-// request in flight between its send and its receive.
+// request in flight between its send and its receive, and the NVMe-MI
+// response waiting for its Receive.
 struct AdapterRuntime {
     std::optional<Reply> pending;
+    std::optional<MiResponse> miResponse;
 };
 
 struct Ctx {

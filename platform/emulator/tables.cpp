@@ -21,6 +21,8 @@ NvmeStatus mfndChildControl(Ctx &, Request &);
 NvmeStatus mfndManage(Ctx &, Request &);
 NvmeStatus mfndIdentify(Ctx &, Request &);
 NvmeStatus vendorDataWrite(Ctx &, Request &);
+NvmeStatus miSend(Ctx &, Request &);
+NvmeStatus miReceive(Ctx &, Request &);
 
 // Vendor command E2h, by request class and sub-operation (CDW12 bits 0-15).
 uint8_t vendorAdapterInfo(Ctx &, const VendorCall &, Reply &);
@@ -71,6 +73,8 @@ const AdminRow kAdmin[] = {
     {0x10, firmwareCommit, Access::Change},
     {0x11, firmwareDownload, Access::Read},  // the image is staged in this process only
     {0x15, nsAttachment, Access::Change},
+    {0x1D, miSend, Access::Change},  // a VPD write changes the model
+    {0x1E, miReceive, Access::Read},
     {0xC2, backendPassthru, Access::Read},
     {0xC3, backendPassthru, Access::Change},  // a firmware commit changes the SSD
     {0xC7, vendorDataWrite, Access::Read},    // a change is decided by its class and sub-operation
