@@ -9,6 +9,7 @@
 
 #include "Functions/simple/unregistered.h"
 #include "array_cli.h"
+#include "qtz_api.h"
 #include "child_run.h"
 #include "shell_capture.h"
 
@@ -355,16 +356,46 @@ const Case kCse[] = {
     {"RepeatedOpcodes", {"cse", "-a", "on", "-l", "1", "-l", "2"}, "Duplicated option specified.\n", 1, {}},
     {"WordAlone", {"cse"}, help(simple_cse_row), 1, {}},
     {"Help", {"cse", "--help"}, help(simple_cse_row), 0, {}},
-    // The opcodes the emulated controller answers.
-    {"LogView", {"cse", "--list", "-c", "VF"},
-     "Opcodes Supported List(hexadecimal):\n    Admin Opcodes:\n      "
-     "0x02 0x06 0x10 0x11 0x15 0xc2 0xc3 0xc7 0xcb 0xce \n      0xe2 \n    I/O Opcodes:\n      \n\n"
-     "Total # of support OPcode:    11\n",
-     0, {kEffectsLog}},
     {"LogReadFails", {"cse", "--list"}, "\nFailed to get commands supported and effects log.\n", 0, {kEffectsLog},
      "Invalid Log Page (Status Code: 0x109)\n", serviceHost(R"([{"opc": 2, "sct": 1, "sc": 9}])")},
 };
 INSTANTIATE_TEST_SUITE_P(Cse, CseCommand, ::testing::ValuesIn(kCse), nameOf);
+
+// The view of the log the emulated controller reports, ten opcodes a line;
+// the opcodes are read from the same log.
+TEST(CseLog, ViewOfTheSupportedOpcodes) {
+    const ChildRun r = inChild(serviceHost(), [] {
+        std::vector<QTZ_U8> log(4096);
+        QTZ_U32 cdw10 = 0x03FF0005;
+        QTZ_Adapter_Admin(0, 0x02, 0xFFFFFFFF, &cdw10, 1, NULL, 0, log.data(), 4096);
+        fputs("[", stream);
+        for (unsigned opc = 0; opc < 512; ++opc)
+            if (QTZ_GetLE32(log.data() + 4 * opc) & 1) fprintf(stream, "%u,", opc);
+        fputs("]", stream);
+        return run(simple_cse_row, {"cse", "--list", "-c", "VF"})();
+    });
+    ASSERT_EQ(r.stream.substr(0, 1), "[");
+    const size_t end = r.stream.find(']');
+    std::vector<unsigned> opcodes;
+    for (size_t at = 1; at < end;) {
+        const size_t comma = r.stream.find(',', at);
+        opcodes.push_back(static_cast<unsigned>(std::stoul(r.stream.substr(at, comma - at))));
+        at = comma + 1;
+    }
+    ASSERT_GE(opcodes.size(), 11u);
+    EXPECT_LT(opcodes.back(), 256u);  // no I/O opcodes
+    std::string view = "Opcodes Supported List(hexadecimal):\n    Admin Opcodes:\n      ";
+    for (size_t i = 0; i < opcodes.size(); ++i) {
+        char one[8];
+        snprintf(one, sizeof one, "0x%02x ", opcodes[i]);
+        view += one;
+        if ((i + 1) % 10 == 0) view += "\n      ";
+    }
+    view += "\n    I/O Opcodes:\n      \n\nTotal # of support OPcode:    " + std::to_string(opcodes.size()) + "\n";
+    EXPECT_EQ(r.stream.substr(end + 1), view);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.sent, (std::vector<std::string>{kEffectsLog, kEffectsLog}));
+}
 
 TEST(CseTraces, DwordsAndTheListWhileDebugging) {
     const ChildRun r = inChild(serviceHost(), run(simple_cse_row, {"cse", "-a", "on", "-l", "2,0x10"}, true));

@@ -142,10 +142,12 @@ TEST(CommandEffectsLog, ReportsTheAdminOpcodesAnswered) {
     c.cdw[10] = 0x03FF0005;
     const AdminResult r = run(host.env(), c);
     ASSERT_EQ(r.status, 0u);
-    std::vector<unsigned> supported;
-    for (unsigned opc = 0; opc < 512; ++opc)
-        if (u32(r.data + 4 * opc) & 1) supported.push_back(opc);
-    EXPECT_EQ(supported, (std::vector<unsigned>{0x02, 0x06, 0x10, 0x11, 0x15, 0xC2, 0xC3, 0xC7, 0xCB, 0xCE, 0xE2}));
+    // The table grows as the controller learns commands: those it answers
+    // are marked, others and every I/O opcode are not.
+    for (unsigned opc : {0x02, 0x06, 0x10, 0x11, 0x15, 0xC2, 0xC3, 0xC7, 0xCB, 0xCE, 0xE2})
+        EXPECT_EQ(u32(r.data + 4 * opc), 1u) << opc;
+    for (unsigned opc : {0x00, 0x01, 0x7F, 0xC0, 0xE3, 0xFF}) EXPECT_EQ(u32(r.data + 4 * opc), 0u) << opc;
+    for (unsigned opc = 256; opc < 1024; ++opc) EXPECT_EQ(u32(r.data + 4 * opc), 0u) << opc;
 }
 
 namespace {
