@@ -24,7 +24,7 @@ using arraytest::vendorSend;
 
 // A RAID controller with two PDs (PD 1 with AER errors), QoS limits for
 // host 2, the I/O queues of three hosts and the I/O monitor of NS 2.
-std::string serviceHost(const std::string &faults = "[]", const std::string &extra = "") {
+std::string serviceHost(const std::string &faults = "[]", const std::string &queues = "[4, 8, 2]") {
     return R"({"adapters": [{
       "name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
       "info": {"uefi_version": "1.0.0.1031", "port_count": 1, "max_pd": 2, "features": "0x0E"},
@@ -32,13 +32,12 @@ std::string serviceHost(const std::string &faults = "[]", const std::string &ext
               {"id": 1, "ssd_adapter_id": 1, "aer": {"uncorrectable_status": "0x101000",
                "header_log": "0102030405060708090a0b0c0d0e0f10", "tlp_prefix_log": "a0a1a2a3000000000000000000000000"}}],
       "qos": [{"host": 2, "iops_read": 0, "iops_write": 20, "bandwidth_read": 800, "bandwidth_write": 200}],
-      "io_queues": [4, 8, 2],
+      "io_queues": )" + queues + R"(,
       "io_monitor": {"cursor": 3, "tag": 7, "slots": [{"slot": 1, "read_io_count": 1843221,
         "read_sector_count": 58983072, "write_io_count": 912377, "write_sector_count": 29196064,
         "fail_count_read": 2, "fail_count_write": 1, "success_count_read": 1843219, "success_count_write": 912376,
         "io_tick_read": 92161050, "io_tick_write": 54742620, "inflight": 3, "time_in_queue": 146903670,
-        "idle_us": [250000, 0, 1000000, 1500000, 812000, 790500, 845250, 655000, 701200, 930000]}]},)" +
-           extra + R"(
+        "idle_us": [250000, 0, 1000000, 1500000, 812000, 790500, 845250, 655000, 701200, 930000]}]},
       "faults": )" + faults + R"(
   }]})";
 }
@@ -114,7 +113,10 @@ const Case kQos[] = {
      {}},
     // Read in full: 65536 does not become host 0.
     {"HostBeyondSixteenBits", {"qos", "-a", "get", "-i", "65536"}, "-i : invalid host id '65536'\n", 0, {}},
-    {"HostEmpty", {"qos", "-a", "set", "-i", ""}, "-i : invalid host id ''\n", 0, {}},
+    {"HostEmptyForASet", {"qos", "-a", "set", "-i", "", "--ir", "5", "--iw", "5", "--br", "50", "--bw", "50"},
+     "-i : invalid host id ''\n", 0, {}},
+    {"HostEmptyForAGetReadsHostZero", {"qos", "-i", "", "-a", "get"},
+     qosView(0, "disable", "disable", "disable", "disable") + "Get QoS success.\n", 0, {qosGet(0)}},
     {"HostHexWithoutDigits", {"qos", "-a", "get", "-i", "0x"}, "-i : invalid host id '0x'\n", 0, {}},
     {"IopsReadBeyondSixteenBits", {"qos", "-a", "set", "-i", "0", "--ir", "65536"},
      "--ir : invalid IOPS read '65536'\n", 0, {}},
@@ -423,9 +425,7 @@ TEST_P(IoqCommand, Runs) { expectRun(simple_ioq_row, GetParam()); }
 std::string manyHosts() {
     std::string list = "4";
     for (int i = 1; i < 1100; ++i) list += ", 9";
-    return serviceHost("[]", "\"io_queues\": [" + list + "],").replace(serviceHost().find("\"io_queues\": [4, 8, 2],"),
-                                                                         std::string("\"io_queues\": [4, 8, 2],").size(),
-                                                                         "");
+    return serviceHost("[]", "[" + list + "]");
 }
 
 std::string hostLines(unsigned n) {
@@ -444,8 +444,7 @@ const Case kIoq[] = {
      "Max Controllers: 3\n",
      0, {kIoqRead}},
     {"NoHosts", {"ioq", "--action=SHOW"}, "Max Controllers: 0\n", 0, {kIoqRead}, "",
-     serviceHost("[]", "").replace(serviceHost().find("\"io_queues\": [4, 8, 2],"),
-                                   std::string("\"io_queues\": [4, 8, 2],").size(), "")},
+     serviceHost("[]", "[]")},
     // Only the hosts whose entries lie inside the reply are printed.
     {"MoreHostsThanTheReplyHolds", {"ioq", "-a", "show"}, hostLines(1021) + "Max Controllers: 1100\n", 0, {kIoqRead},
      "", manyHosts()},

@@ -109,6 +109,7 @@ int doQOS(int argc, char *argv[], PCommand_Info cmdInfo) {
     int action = -1;  // 0 get, 1 set
     QTZ_U16 host = 0;
     QTZ_U16 limits[4] = {0, 0, 0, 0};
+    bool emptyHost = false;
 
     for (int c; (c = options.next()) != -1;) {
         const char *value = options.value();
@@ -117,12 +118,12 @@ int doQOS(int argc, char *argv[], PCommand_Info cmdInfo) {
             if ((action = actionOption(value, {"get", "set"})) < 0) return 0;
             break;
         case 'i':
-            // The host id names the host whose limits change: read in full,
-            // the empty text refused.
-            if (!readNumberU16(value, QTZ_NUM_HEX | QTZ_NUM_NONEMPTY, 0xFFFF, &host)) {
+            // Read in full: 65536 is refused, never cut to host 0.
+            if (!readNumberU16(value, QTZ_NUM_HEX, 0xFFFF, &host)) {
                 fprintf(stream, "-i : invalid host id '%s'\n", value);
                 return 0;
             }
+            emptyHost = value[0] == '\0';
             if (host > QTZ_QOS_MAX_HOST) {
                 fputs("-i : host id out of range , the range is from 0 to 33\n", stream);
                 return 0;
@@ -156,6 +157,11 @@ int doQOS(int argc, char *argv[], PCommand_Info cmdInfo) {
         default:
             return options.help();
         }
+    }
+    // An empty host id reads host 0, but names no host whose limits to change.
+    if (action == 1 && emptyHost) {
+        fputs("-i : invalid host id ''\n", stream);
+        return 0;
     }
     if (options.endChecks("ai0123c", "ai", 0)) return options.result();
 

@@ -31,7 +31,7 @@ std::string subnqnOf(const Controller &c, const std::optional<NVMEOEMData> &oem)
         nqn.compare(nqn.size() - serial.size(), serial.size(), serial) != 0)
         return nqn;
     std::string oemSerial(reinterpret_cast<const char *>(oem->SN), sizeof oem->SN);
-    oemSerial.erase(oemSerial.find_last_not_of(" \0") + 1);
+    oemSerial.erase(oemSerial.find_last_not_of(std::string(" \0", 2)) + 1);
     return nqn.substr(0, nqn.size() - serial.size()) + oemSerial;
 }
 
