@@ -64,7 +64,14 @@ const char *defaultHostText() {
          "fail_count_read": 2, "io_tick_read": 92161050, "io_tick_write": 54742620, "inflight": 3,
          "time_in_queue": 146903670,
          "idle_us": [812000, 790500, 845250, 1000000, 655000, 701200, 930000, 880400, 760100, 815300]}
-      ]}
+      ]},
+      "board": {
+        "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
+        "backend": [
+          {"id": 0, "link_speed": 3, "link_width": 4}, {"id": 1, "link_speed": 3, "link_width": 4},
+          {"id": 2, "link_speed": 3, "link_width": 4}, {"id": 3, "link_speed": 3, "link_width": 4, "correctable": "0x40"}
+        ]
+      }
     },
     {
       "name": "vmhba3",
@@ -111,7 +118,11 @@ const char *defaultHostText() {
       "413031d051545a33423037433042344432333830c0c0c100000000000000000000af0b023be6"
       "d201190000000000000000000000000000000000000000000000000000000000000000000000"
       "000000000000000000000000000000000000000000000c820bef780100010708000000000000"
-      R"("
+      R"(",
+      "board": {
+        "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
+        "backend": [{"id": 0, "link_speed": 3, "link_width": 4}, {"id": 1, "link_speed": 3, "link_width": 4}]
+      }
     }
   ],
   "boot": {"adapter": "vmhba2", "nsid": 1, "uuid": "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1"}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model.h"
+#include "pio_window.h"
 #include "qtz_admin.h"
 
 namespace qtzemu {
@@ -103,11 +104,12 @@ struct MiResponse {
 };
 
 // Per adapter state that lives only in this process: the pair exchange's
-// request in flight between its send and its receive, and the NVMe-MI
-// response waiting for its Receive.
+// request in flight between its send and its receive, the NVMe-MI response
+// waiting for its Receive, and the PIO windows.
 struct AdapterRuntime {
     std::optional<Reply> pending;
     std::optional<MiResponse> miResponse;
+    PioWindows pio;
 };
 
 struct Ctx {

@@ -52,6 +52,23 @@ uint8_t vendorIoMonitorRaw(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorIoMonitorStatistics(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorIoQueues(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorPdAer(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetFlashTool(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetSriov(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetVpdTarget(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetGpio(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetDebugLevel(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorTestI2c(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetProtection(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetGpioInverse(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorGetGpioInverse(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorCheckAlive(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSwitchFeature(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorOfflinePd(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorResetDevice(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetEndPointLed(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetRootComplexLed(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorReadRegister(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorWriteRegister(Ctx &, const VendorCall &, Reply &);
 
 // Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
 NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
@@ -98,6 +115,23 @@ const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x1F, vendorIoMonitorRaw, Access::Read},
     {QTZ_NVME_CLASS_ADAPTER, 0x20, vendorIoMonitorStatistics, Access::Read},
     {QTZ_NVME_CLASS_ADAPTER, 0x24, vendorIoQueues, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x07, vendorSetEndPointLed, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x09, vendorReadRegister, Access::Read},  // a PIO window read is this process's own
+    {QTZ_NVME_CLASS_ADAPTER, 0x0A, vendorWriteRegister, Access::Change},  // but a window write: see accessOf
+    {QTZ_NVME_CLASS_ADAPTER, 0x0D, vendorSetFlashTool, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x0E, vendorSetSriov, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x10, vendorSetVpdTarget, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x11, vendorSetGpio, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x12, vendorSetDebugLevel, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x14, vendorTestI2c, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x15, vendorSetProtection, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x19, vendorSetGpioInverse, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x1A, vendorGetGpioInverse, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x1E, vendorCheckAlive, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x21, vendorSwitchFeature, Access::Change},
+    {QTZ_NVME_CLASS_PD, 0x07, vendorSetRootComplexLed, Access::Change},
+    {QTZ_NVME_CLASS_PD, 0x08, vendorResetDevice, Access::Change},
+    {QTZ_NVME_CLASS_PD, 0x0B, vendorOfflinePd, Access::Change},
     {QTZ_NVME_CLASS_PD, 0x00, vendorPdInfo, Access::Read},
     {QTZ_NVME_CLASS_PD, 0x09, vendorImportPdNsTable, Access::Change},
     {QTZ_NVME_CLASS_PD, 0x0C, vendorPdAer, Access::Read},
@@ -164,6 +198,8 @@ Access accessOf(const Request &req) {
     Request inner;
     if (unwrap(req, inner) == Wrap::Good) return accessOf(inner);
     if (req.opc == 0xE2) {
+        // A PIO window keeps its state in this process: writing it changes no model.
+        if (isPioWindowWrite(req)) return Access::Read;
         const VendorRow *row = findVendor(req.cdw[12] & 0xFF, (req.cdw[12] >> 8) & 0xFF);
         return row != nullptr ? row->access : Access::Read;
     }

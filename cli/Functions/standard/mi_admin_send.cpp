@@ -3,7 +3,7 @@
 // mi_admin_receive fetches its response. In no command table.
 #include <memory>
 
-#include "Functions/passthru/number_option.h"
+#include "number_option.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/vendor_command.h"
 #include "Functions/standard/mi_modules.h"

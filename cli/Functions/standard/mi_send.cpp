@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Functions/passthru/number_option.h"
+#include "number_option.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/vendor_command.h"
 #include "Functions/standard/mi_modules.h"
