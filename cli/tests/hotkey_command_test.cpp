@@ -29,7 +29,8 @@ using clitest::EmulatedHost;
 // PD ids 0 to 7: PDs 1, 3 and 4 belong to VDs, the others are free. VD 0
 // (PD 1) holds the boot namespace 1; VD 2 is PDs 3 and 4.
 std::string hotkeyHost(const std::string &features = "0x0E", const std::string &pcie = "[]",
-                       const std::string &faults = "[]", const std::string &pds = "") {
+                       const std::string &faults = "[]", const std::string &pds = "",
+                       const std::string &board = R"({"registers": []})") {
     const std::string pdList =
         pds.empty() ? R"({"id": 0}, {"id": 1, "status": 1, "ssd_adapter_id": 1}, {"id": 2, "ssd_adapter_id": 2},
                        {"id": 3, "status": 1, "ssd_adapter_id": 3}, {"id": 4, "status": 1, "ssd_adapter_id": 4},
@@ -47,6 +48,7 @@ std::string hotkeyHost(const std::string &features = "0x0E", const std::string &
       "namespaces": [{"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 2097152},
                      {"nsid": 2, "device_type": 1, "parent": 2, "status": 5, "lba": 2097152}],
       "bga_duration_ms": {"quick_init": 3600000},
+      "board": )" + board + R"(,
       "faults": )" + faults + R"(
   }],
   "boot": {"adapter": "vmhba2", "nsid": 1, "uuid": "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1"}
@@ -85,10 +87,17 @@ const std::string kTwoEndPointsOneRootComplex =
 const std::string kOneEndPointFourRootComplexes =
     R"([{"type": 1, "id": 0}, {"type": 0, "id": 0}, {"type": 1, "id": 1}, {"type": 1, "id": 2}, {"type": 1, "id": 3},
         {"type": 1, "id": 4}])";
-// The emulated controller answers no register read yet: each is refused,
-// so these cases show which registers are read and the failure path.
-const std::string kRefused = "Invalid Field in Command (Status Code: 0x2)\n";
-
+// The register of each core the w key reads, and the backend devices whose
+// cores (2 onwards) the controller knows. In kMissingCore backend 1 (core 3)
+// is missing and core 4 has no register set, which reads 0.
+const std::string kRegisters = R"({"registers": [
+    {"core": 0, "address": "0xE3203148", "value": "0x0086BC1E"}, {"core": 1, "address": "0xE3403148", "value": "0x11"},
+    {"core": 2, "address": "0xE2203148", "value": "0x22"}, {"core": 3, "address": "0xE2403148", "value": "0x33"},
+    {"core": 4, "address": "0xE2603148", "value": "0x44"}, {"core": 5, "address": "0xE2803148", "value": "0x55"}],
+  "backend": [{"id": 0}, {"id": 1}, {"id": 2}, {"id": 3}]})";
+const std::string kMissingCore = R"({"registers": [
+    {"core": 0, "address": "0xE3203148", "value": "0x7"}, {"core": 2, "address": "0xE2203148", "value": "0x8"}],
+  "backend": [{"id": 0}, {"id": 2}]})";
 const CommandCase kCases[] = {
     // Create keys: the first free PDs in id order (0, 2, 5, 6, 7), one namespace.
     {"Raid1TwoDrivesStripe256", {"hotkey", "-k", "12bg"}, "cmd success\n", "", 0,
@@ -126,14 +135,21 @@ const CommandCase kCases[] = {
      joined(joined(vdScan(), kOsVolumeCheck), joined(kOsVolumeCheck, {vendorSend(0x000204E2)})),
      hotkeyHost("0x0E", "[]", R"([{"opc": "0xE2", "class": "0xE2", "sub": 4, "sc": 2}])")},
     // The register view over the end points and root complexes of the list.
-    {"RegistersOfTwoEndPointsAndOneRootComplex", {"hotkey", "-k", "w"}, "", kRefused + kRefused + kRefused + "rc or ep fail\n",
-     0, {vendorRead(0xE0), registerRead(0, 0xE3203148), registerRead(1, 0xE3403148), registerRead(2, 0xE2203148)},
-     hotkeyHost("0x0E", kTwoEndPointsOneRootComplex)},
-    {"RegistersOfOneEndPointAndFourRootComplexes", {"hotkey", "-k", "w"}, "",
-     kRefused + kRefused + kRefused + kRefused + kRefused + "rc or ep fail\n", 0,
+    {"RegistersOfTwoEndPointsAndOneRootComplex", {"hotkey", "-k", "w"},
+     "e3203148 : 0x86bc1e\ne3403148 : 0x11\ne2203148 : 0x22\n", "", 0,
+     {vendorRead(0xE0), registerRead(0, 0xE3203148), registerRead(1, 0xE3403148), registerRead(2, 0xE2203148)},
+     hotkeyHost("0x0E", kTwoEndPointsOneRootComplex, "[]", "", kRegisters)},
+    {"RegistersOfOneEndPointAndFourRootComplexes", {"hotkey", "-k", "w"},
+     "e3203148 : 0x86bc1e\ne2203148 : 0x22\ne2403148 : 0x33\ne2603148 : 0x44\ne2803148 : 0x55\n", "", 0,
      {vendorRead(0xE0), registerRead(0, 0xE3203148), registerRead(2, 0xE2203148), registerRead(3, 0xE2403148),
       registerRead(4, 0xE2603148), registerRead(5, 0xE2803148)},
-     hotkeyHost("0x0E", kOneEndPointFourRootComplexes)},
+     hotkeyHost("0x0E", kOneEndPointFourRootComplexes, "[]", "", kRegisters)},
+    // A refused read is told once at the end; the other registers are still read.
+    {"RegisterReadFails", {"hotkey", "-k", "w"}, "e3203148 : 0x7\ne2203148 : 0x8\ne2603148 : 0x0\n",
+     "Invalid parameter (Status Code: 0x704)\nrc or ep fail\n", 0,
+     {vendorRead(0xE0), registerRead(0, 0xE3203148), registerRead(2, 0xE2203148), registerRead(3, 0xE2403148),
+      registerRead(4, 0xE2603148)},
+     hotkeyHost("0x0E", R"([{"type": 0}, {"type": 1}, {"type": 1}, {"type": 1}])", "[]", "", kMissingCore)},
     {"NoEndPointsNoRegisters", {"hotkey", "-k", "w"}, "", "", 0, {vendorRead(0xE0)}},
     // Option checks.
     {"RepeatedKeyRunsBothThenRefuses", {"hotkey", "--waiveconfirmation", "-k", "s", "-k", "t"},
@@ -256,15 +272,16 @@ TEST(HotkeyTraces, DwordsWhileDebugging) {
               "CDW[0] : 0x000000c3\nCDW[1] : 0x00000000\nCDW[10]: 0x00000200\nCDW[14]: 0x00000080\n"
               "CDW[15]: 0x00000001\n");
     EXPECT_EQ(r.out, "Erase PD ID: 0\n");
-    const arraytest::ChildRun w = arraytest::inChild(hotkeyHost("0x0E", R"([{"type": 0}])"), [] {
+    const arraytest::ChildRun w = arraytest::inChild(hotkeyHost("0x0E", R"([{"type": 0}])", "[]", "", kRegisters), [] {
             dbg_enable = 1;
             shelltest::Words words({"hotkey", "-k", "w"});
             return doHotkey(words.argc(), words.argv(), NULL);
         });
     EXPECT_EQ(w.stream,
               "CDW[0] : 0x000000e2\nCDW[12]: 0x000000e0\n"
-              "CDW[0] : 0x000000e2\nCDW[10]: 0x00000000\nCDW[12]: 0x000009e0\nCDW[13]: 0xe3203148\n");
-    EXPECT_EQ(w.out, kRefused + "rc or ep fail\n");
+              "CDW[0] : 0x000000e2\nCDW[10]: 0x00000000\nCDW[12]: 0x000009e0\nCDW[13]: 0xe3203148\n"
+              "e3203148 : 0x86bc1e\n");
+    EXPECT_EQ(w.out, "");
 }
 
 }  // namespace
