@@ -95,6 +95,18 @@ const std::vector<Command> kCommands = {
     {&simple_chkalive_row, {"chkalive"}},
     {&format_row, {"format", "-n", "1", "-f", "0"}},
     {&simple_delete_row, {"delete", "-i", "0"}},
+    {nullptr, {"hotkey", "-k", "01ag"}},
+    {nullptr, {"getoemdata", "-i", "0"}},
+    {nullptr, {"getoemdata", "-i", "1", "-n", "1"}},
+    {nullptr, {"vm_cmd", "-r", "read", "-o", "0xe2", "-2", "0xe0", "-l", "4096"}},
+    {&simple_qos_row, {"qos", "-a", "get", "-i", "0"}},
+    {&simple_aer_row, {"aer", "-i", "0"}},
+    {&simple_cse_row, {"cse", "--list"}},
+    {&simple_iomon_row, {"iomon", "-a", "show"}},
+    {&simple_iomon_row, {"iomon", "-i", "1"}},
+    {&simple_test_row, {"test", "-t", "10"}},
+    {&sbsms_row, {"sbsms", "-t", "read", "-m", "0", "-c", "0", "-f", "3", "-s", "16", "-a", "0x50"}},
+    {&simple_oemdata_row, {"oemdata", "-v", "0x1234", "-d", "0x5678", "-s", "serialnumber", "-m", "model"}},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <deque>
 #include <list>
 
+#include "Functions/array/legacy_commands.h"
 #include "Functions/simple/unregistered.h"
 #include "Functions/standard/mi_modules.h"
 #include "Functions/standard/unregistered.h"
@@ -27,7 +28,9 @@ const std::vector<PCommand_Info> kUnregisteredRows = {
     &format_row, &write_row, &read_row, &compare_row, &writezero_row, &writeuncor_row, &vf_manage_row,
     &vpdwrite_row, &mi_send_row, &mi_receive_row, &mi_admin_send_row, &mi_admin_receive_row,
     &mfnd_manage_row, &mfnd_identify_row, &mfnd_operation_row, &mfnd_properties_row, &mfnd_event_row,
-    &mfnd_child_ctrl_row,
+    &mfnd_child_ctrl_row, &simple_oemdata_row, &simple_qos_row, &simple_aer_row, &simple_cse_row, &simple_ioq_row,
+    &sbsms_row, &simple_iomon_row, &simple_test_row, &info_row, &get_row, &set_row, &mp_row, &rebuild_row, &init_row,
+    &delete_row, &import_row, &create_row,
 };
 
 }  // namespace qtzfuzz
