@@ -28,16 +28,6 @@ const char simple_debuglv_help[] = PLACEHOLDER_PAGE;
 const char simple_debuglv_sh[] = ":For switch debug level target";
 PLACEHOLDER_HANDLER(doSDEBUGLV)
 
-/* ---- get --------------------------------------------------------------- */
-const char simple_get_help[] = PLACEHOLDER_PAGE;
-const char simple_get_sh[] = ":For getting configuration information of NVMe Controller.";
-PLACEHOLDER_HANDLER(doSGet)
-
-/* ---- set --------------------------------------------------------------- */
-const char simple_set_help[] = PLACEHOLDER_PAGE;
-const char simple_set_sh[] = ":For setting configuration parameters of NVMe Controller.";
-PLACEHOLDER_HANDLER(doSSet)
-
 /* ---- spi --------------------------------------------------------------- */
 const char spi_help[] = PLACEHOLDER_PAGE;
 const char spi_sh[] = ":Read and write SPI data. Maximal size of SPI data is 4096 bytes.";

@@ -193,6 +193,12 @@ struct FaultRule {
     std::optional<uint32_t> count;
 };
 
+// The controller's RAID settings.
+struct AdapterConfig {
+    uint8_t auto_rebuild = 1;  // 1 on, 0 off
+    uint8_t bga_rate = 2;      // 0 high, 2 medium, 0x20 low
+};
+
 // One record of the controller's event log.
 struct Event {
     uint16_t cls = 0;       // 1 controller, 2 PD, 3 VD, 4 namespace, 5 OEM
@@ -242,6 +248,7 @@ struct Controller {
     std::vector<Event> events;
     uint16_t event_slots = 252;  // a full ring overwrites its oldest event
     std::vector<EventWindow> event_windows;
+    AdapterConfig config;
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -442,6 +449,11 @@ template <class V> void fields(V &v, FaultRule &r) {
     v("count", r.count);
 }
 
+template <class V> void fields(V &v, AdapterConfig &a) {
+    v("auto_rebuild", a.auto_rebuild);
+    v("bga_rate", a.bga_rate);
+}
+
 template <class V> void fields(V &v, Event &e) {
     v("class", e.cls);
     v("code", e.code);
@@ -476,6 +488,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("events", c.events);
     v("event_slots", c.event_slots);
     v("event_windows", c.event_windows);
+    v("config", c.config);
 }
 
 template <class V> void fields(V &v, Boot &b) {

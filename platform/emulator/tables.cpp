@@ -37,6 +37,8 @@ uint8_t vendorInitNs(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetNsSharing(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorCreateNs(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorEventText(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorGetAdapterConfig(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetAdapterConfig(Ctx &, const VendorCall &, Reply &);
 
 // Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
 NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
@@ -86,6 +88,8 @@ const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_NS, 0x05, vendorNmic, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x08, vendorNsSmart, Access::Read},
     {QTZ_NVME_CLASS_DEBUG, 0x04, vendorEventText, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x01, vendorGetAdapterConfig, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x02, vendorSetAdapterConfig, Access::Change},
 };
 
 const VendorDataRow kVendorData[] = {
