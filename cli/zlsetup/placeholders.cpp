@@ -18,11 +18,6 @@ static int notAvailable(PCommand_Info cmdInfo)
 #define PLACEHOLDER_HANDLER(handler) \
     int handler(int, char *[], PCommand_Info cmdInfo) { return notAvailable(cmdInfo); }
 
-/* ---- log --------------------------------------------------------------- */
-const char simple_log_help[] = PLACEHOLDER_PAGE;
-const char simple_log_sh[] = ":For show/on/off SPI log";
-PLACEHOLDER_HANDLER(doSLog)
-
 /* ---- debuglv ----------------------------------------------------------- */
 const char simple_debuglv_help[] = PLACEHOLDER_PAGE;
 const char simple_debuglv_sh[] = ":For switch debug level target";

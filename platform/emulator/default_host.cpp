@@ -59,7 +59,14 @@ const char *defaultHostText() {
         {"class": 3, "code": 10, "time": 1699351562, "seq": 6, "device": 0},
         {"class": 3, "code": 14, "time": 1699353371, "seq": 7, "device": 0},
         {"class": 1, "code": 9, "time": 1699353420, "seq": 8, "device": 0}
-      ]
+      ],
+      "spi_log": {"on": true, "pages": [
+        {"text": "[00000.012] boot: firmware 1.0.2.1042 (2023-11-07)\n[00000.118] pcie: EP link up, gen3 x8\n[00000.402] rc0: link up, gen3 x4\n[00000.405] rc1: link up, gen3 x4\n[00000.409] rc2: link up, gen3 x4\n[00000.411] rc3: link up, gen3 x4\n"},
+        {"text": "[00001.730] pd: 4 disks found\n[00001.902] vd0: RAID1 functional, 2 members\n[00001.950] ns1: attached to host\n"}
+      ]},
+      "vdm_log": {"on": true, "pages": [
+        {"text": "[00000.220] vdm: endpoint 0x1d ready\n[00000.231] vdm: MCTP version 1.3.1\n"}
+      ]}
     },
     {
       "name": "vmhba3",

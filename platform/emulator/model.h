@@ -199,6 +199,22 @@ struct AdapterConfig {
     uint8_t bga_rate = 2;      // 0 high, 2 medium, 0x20 low
 };
 
+// One page of a controller text log as the controller sends it: its text
+// and, when it is not the text's length, the length word it carries.
+struct LogPage {
+    std::string text;
+    std::optional<uint32_t> length;
+};
+
+constexpr size_t kLogPageText = 4080;
+
+// A controller text log (the SPI debug message store, the VDM log): its
+// switch and its pages, read one after the other.
+struct DebugLog {
+    bool on = true;
+    std::vector<LogPage> pages;
+};
+
 // One record of the controller's event log.
 struct Event {
     uint16_t cls = 0;       // 1 controller, 2 PD, 3 VD, 4 namespace, 5 OEM
@@ -249,6 +265,8 @@ struct Controller {
     uint16_t event_slots = 252;  // a full ring overwrites its oldest event
     std::vector<EventWindow> event_windows;
     AdapterConfig config;
+    DebugLog spi_log;
+    DebugLog vdm_log;
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -454,6 +472,16 @@ template <class V> void fields(V &v, AdapterConfig &a) {
     v("bga_rate", a.bga_rate);
 }
 
+template <class V> void fields(V &v, LogPage &p) {
+    v("text", p.text, MaxLen{kLogPageText});
+    v("length", p.length);
+}
+
+template <class V> void fields(V &v, DebugLog &l) {
+    v("on", l.on);
+    v("pages", l.pages);
+}
+
 template <class V> void fields(V &v, Event &e) {
     v("class", e.cls);
     v("code", e.code);
@@ -489,6 +517,8 @@ template <class V> void fields(V &v, Controller &c) {
     v("event_slots", c.event_slots);
     v("event_windows", c.event_windows);
     v("config", c.config);
+    v("spi_log", c.spi_log);
+    v("vdm_log", c.vdm_log);
 }
 
 template <class V> void fields(V &v, Boot &b) {

@@ -92,9 +92,11 @@ struct Reply {
 };
 
 // Per adapter state that lives only in this process: the pair exchange's
-// request in flight between its send and its receive.
+// request in flight between its send and its receive, and the next page of
+// each text log (SPI, VDM) to read.
 struct AdapterRuntime {
     std::optional<Reply> pending;
+    size_t logCursor[2] = {};
 };
 
 struct Ctx {

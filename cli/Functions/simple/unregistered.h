@@ -11,3 +11,7 @@ extern Command_Info simple_create_row;
 int doSDelete(int argc, char *argv[], PCommand_Info cmdInfo);
 extern const char simple_delete_help[], simple_delete_sh[];
 extern Command_Info simple_delete_row;
+
+int doSLogVDM(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char simple_log_vdm_help[], simple_log_vdm_sh[];
+extern Command_Info simple_log_vdm_row;
