@@ -54,11 +54,6 @@ const char simple_vpd_help[] = PLACEHOLDER_PAGE;
 const char simple_vpd_sh[] = ":For switch VPD access target";
 PLACEHOLDER_HANDLER(doSVPD)
 
-/* ---- dumphba ----------------------------------------------------------- */
-const char simple_dumphba_help[] = PLACEHOLDER_PAGE;
-const char simple_dumphba_sh[] = ":For dump hba info data structure";
-PLACEHOLDER_HANDLER(doSDUMPHBA)
-
 /* ---- gpio -------------------------------------------------------------- */
 const char simple_gpio_help[] = PLACEHOLDER_PAGE;
 const char simple_gpio_sh[] = ":For GPIO setting in HBA info (Only for GPIO 4 to 7)";

@@ -45,6 +45,7 @@ uint8_t vendorSetSpiLogSwitch(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorVdmLogPage(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetVdmLogSwitch(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorVdmLogSwitch(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorHbaInfo(Ctx &, const VendorCall &, Reply &);
 
 // Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
 NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
@@ -102,6 +103,7 @@ const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_DEBUG, 0x06, vendorVdmLogPage, Access::Read},
     {QTZ_NVME_CLASS_DEBUG, 0x07, vendorSetVdmLogSwitch, Access::Change},
     {QTZ_NVME_CLASS_DEBUG, 0x08, vendorVdmLogSwitch, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x0F, vendorHbaInfo, Access::Read},
 };
 
 const VendorDataRow kVendorData[] = {

@@ -1,5 +1,6 @@
 // The controller's RAID settings: read at reply byte 8, written from CDW14,
-// kept in the host file, refused when a value is not one the controller has.
+// kept in the host file, refused when a value is not one the controller has;
+// and the controller information image that shows them.
 #include <gtest/gtest.h>
 
 #include "client.h"
@@ -59,4 +60,26 @@ TEST(AdapterConfig, ValuesTheControllerLacksAreRefused) {
         EXPECT_EQ(w.sct() << 8 | w.sc(), 0x704) << cdw14;
     }
     EXPECT_EQ(qtztest::readFile(host.path), before);
+}
+
+TEST(HbaInfo, ImageFromByteZeroWithTheSettings) {
+    Host host("full.json");
+    inChild<AdminResult>(host.env(), [] { return admin("nvmeMgmt-vmhba2", configWrite(0x0000)); });
+    const AdminResult r = inChild<AdminResult>(host.env(), [] {
+        Cmd c = configRead();
+        c.cdw[12] = 0xFE0;
+        return admin("nvmeMgmt-vmhba2", c);
+    });
+    ASSERT_EQ(r.status, 0u);
+    EXPECT_EQ(text(r.data, 8), "QTZHBAIF");  // no reply header
+    EXPECT_EQ(u32(r.data + 44), 512u);        // image size
+    EXPECT_EQ(r.data[320], 0);                // auto rebuild off
+    EXPECT_EQ(u16(r.data + 322), 0);          // rate high
+    EXPECT_EQ(r.data[324], 1);                // RAID mode
+    EXPECT_EQ(r.data[448], 1);                // debug messages in SPI
+    EXPECT_EQ(u32(r.data + 64), 0x30u);       // GPIO function switch
+    uint32_t sum = 0;
+    for (size_t i = 64; i < 512; ++i) sum += r.data[i];
+    EXPECT_EQ(u32(r.data + 60), sum);
+    for (size_t i = 512; i < 4096; ++i) ASSERT_EQ(r.data[i], 0) << i;
 }

@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <strings.h>
 
-#include "Functions/passthru/file_routines.h"
+#include "Functions/passthru/option_file.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/unregistered.h"
 #include "Functions/simple/vendor_command.h"
@@ -104,15 +104,6 @@ const struct option kLogOptions[] = {
 
 enum Action { kShow, kOn, kOff };
 
-// Closes the file an option opened on every way out of the handler.
-struct OpenedFile {
-    bool named = false;
-    bool opened = false;
-    ~OpenedFile() {
-        if (named) close_file();
-    }
-};
-
 // The switch of the log: its byte 8 when the reply has the sign, else off.
 // False after a failed read, with the status word in *status.
 bool readSwitch(const TextLog &log, QTZ_U8 *on, QTZ_U32 *status) {
@@ -130,7 +121,7 @@ bool readSwitch(const TextLog &log, QTZ_U8 *on, QTZ_U32 *status) {
     return true;
 }
 
-int showLog(const TextLog &log, const OpenedFile &output) {
+int showLog(const TextLog &log, OptionFile &output) {
     QTZ_U8 on = 0;
     QTZ_U32 status = 0;
     if (!readSwitch(log, &on, &status)) {
@@ -162,7 +153,7 @@ int showLog(const TextLog &log, const OpenedFile &output) {
             if (i > 0 && text[i] == '\0' && text[i - 1] == '\n') text[i] = ' ';
             fputc(text[i], stream);
         }
-        if (output.named) write_file(text, length);
+        output.write(text, length);
         if (length == 0) {
             if (page == 0) fputs(log.empty, stream);
             fputs("cmd success\n", stream);
@@ -184,7 +175,7 @@ int switchLog(const TextLog &log, bool on) {
 
 int runLog(const TextLog &log, int argc, char *argv[], PCommand_Info cmdInfo) {
     OptionLoop options(argc, argv, cmdInfo, "a:" CLI_OPT_OUTPUT_SHORT "h", kLogOptions);
-    OpenedFile output;
+    OptionFile output;
     Action action = kShow;
     for (int c; (c = options.next()) != -1;) {
         const char *value = options.value();
@@ -201,14 +192,9 @@ int runLog(const TextLog &log, int argc, char *argv[], PCommand_Info cmdInfo) {
                 return 0;
             }
             break;
-        case '1': {
-            // Opened at once, whatever the action; a second name closes the first file.
-            char name[QTZ_FILE_NAME_MAX + 1];
-            output.named = true;
-            output.opened = optionFileName(value, name) == 0 && open_file(name, "wb") == 0;
-            if (!output.opened) close_file();
+        case '1':
+            output.open(value, "wb");  // at once, whatever the action
             break;
-        }
         case '?':
             return 0;
         default:
@@ -221,7 +207,7 @@ int runLog(const TextLog &log, int argc, char *argv[], PCommand_Info cmdInfo) {
         return 1;
     }
     if (action != kShow) return switchLog(log, action == kOn);
-    if (output.named && !output.opened) {
+    if (output.named() && !output.opened()) {
         fputs("File is not exist.\n", stream);
         return 1;
     }
