@@ -23,11 +23,6 @@ const char simple_debuglv_help[] = PLACEHOLDER_PAGE;
 const char simple_debuglv_sh[] = ":For switch debug level target";
 PLACEHOLDER_HANDLER(doSDEBUGLV)
 
-/* ---- spi --------------------------------------------------------------- */
-const char spi_help[] = PLACEHOLDER_PAGE;
-const char spi_sh[] = ":Read and write SPI data. Maximal size of SPI data is 4096 bytes.";
-PLACEHOLDER_HANDLER(doSPI)
-
 /* ---- reset ------------------------------------------------------------- */
 const char simple_reset_help[] = PLACEHOLDER_PAGE;
 const char simple_reset_sh[] =
@@ -68,12 +63,6 @@ PLACEHOLDER_HANDLER(doInverse)
 const char vpdread_help[] = PLACEHOLDER_PAGE;
 const char vpdread_sh[] = ":Read VPD via standard MI-Send and MI-Receive";
 PLACEHOLDER_HANDLER(doVPDRead)
-
-/* ---- gen --------------------------------------------------------------- */
-const char gen_help[] = PLACEHOLDER_PAGE;
-const char gen_sh[] =
-    ":Using for generate PRP data which file name is prp_data and size is 4K for nvme standard admin command";
-PLACEHOLDER_HANDLER(doGen)
 
 /* ---- reg --------------------------------------------------------------- */
 const char simple_reg_help[] = PLACEHOLDER_PAGE;
