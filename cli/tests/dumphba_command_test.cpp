@@ -128,6 +128,26 @@ TEST(DumphbaImage, FollowsTheControllerState) {
     EXPECT_EQ(r.stream, view("Off", "Off", "Off", "EEPROM", "Normal", "0x30", "0x30", "0x30", "Off") + kSuccess);
 }
 
+// The board switches the board-function commands set are in the image.
+TEST(DumphbaImage, ShowsTheBoardSwitches) {
+    EmulatedHost h(dumpHost());
+    for (const std::vector<std::string> &words : std::vector<std::vector<std::string>>{
+             {"zlf", "-a", "on"},
+             {"sriov", "-a", "on"},
+             {"vpd", "-t", "spi"},
+             {"debuglv", "-t", "1"},
+             {"gpio", "--func-switch=0xF0", "--level=0xC0", "--value=0x30", "--set-default=yes"},
+             {"inverse", "-a", "inverse"}})
+        ASSERT_EQ(h.run(words).status, 0) << words[0];
+    clitest::CliResult r = h.run({"dumphba", "-a", "show"});
+    EXPECT_EQ(r.stream, view("On", "On", "On", "SPI", "Error only", "0xf0", "0xc0", "0x30", "On") + kSuccess);
+    qtztest::TempDir dir;
+    r = h.run({"dumphba", "--outputfile=" + dir.file("hba.bin")});
+    const std::string bytes = qtztest::readFile(dir.file("hba.bin"));
+    ASSERT_EQ(bytes.size(), 4096u);
+    EXPECT_EQ(bytes[offsetof(hba_info, gpio) + offsetof(gpio_settings, inversed_gpio_8_9_10_11)], 1);
+}
+
 // The view of crafted images: each switch, and bytes other than 0 and 1.
 TEST(DumphbaView, ReadsItsFields) {
     std::vector<QTZ_U8> block(4096, 0);

@@ -46,10 +46,23 @@ const char *defaultHostText() {
         {"id": 0, "status": 0, "raid_mode": 1, "members": [0, 1], "lba": 3750748160, "stripe_blocks": 256,
          "name": "OS_Mirror"}
       ],
+      "vpd": ")"
+      "01000000010900f5010800c351545acd51545a204e564d652052414944c751545a2d524338c3"
+      "413031d051545a33423037433042344431313237c0c0c100000000000000000000aa0b023be6"
+      "d201190000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000c820bef780100010708000000000000"
+      R"(",
       "namespaces": [
         {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 3750748160, "eui64": "00A0F10000C0B401"}
       ],
       "bgas": [],
+      "board": {
+        "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
+        "backend": [
+          {"id": 0, "link_speed": 3, "link_width": 4}, {"id": 1, "link_speed": 3, "link_width": 4},
+          {"id": 2, "link_speed": 3, "link_width": 4}, {"id": 3, "link_speed": 3, "link_width": 4, "correctable": "0x40"}
+        ]
+      },
       "events": [
         {"class": 2, "code": 0, "time": 1699351204, "seq": 1, "device": 0},
         {"class": 2, "code": 0, "time": 1699351204, "seq": 2, "device": 1},
@@ -100,6 +113,24 @@ const char *defaultHostText() {
         {"nsid": 1, "device_type": 0, "parent": 0, "status": 5, "lba": 1875385008, "eui64": "00A0F10000C0B501"},
         {"nsid": 2, "device_type": 0, "parent": 1, "status": 5, "lba": 1875385008, "eui64": "00A0F10000C0B502"}
       ],
+      "mfnd": {
+        "children": [
+          {"ccid": 1, "sn": "QTZ3B07C0B4D2380-C1", "flags": 3, "io_queue_pairs": 16, "msix_messages": 17,
+           "namespaces": 2, "storage_units": 1788, "qos_policy": 1, "limit_read_mb": 3200, "limit_write_mb": 1800,
+           "limit_read_iops": 700000, "limit_write_iops": 250000}
+        ],
+        "events": [{"child": 1, "log_page": 2, "flags": 1}]
+      },
+      "vpd": ")"
+      "01000000010900f5010800c351545acd51545a204e564d65204a424f46c751545a2d4a4338c3"
+      "413031d051545a33423037433042344432333830c0c0c100000000000000000000af0b023be6"
+      "d201190000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000c820bef780100010708000000000000"
+      R"(",
+      "board": {
+        "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
+        "backend": [{"id": 0, "link_speed": 3, "link_width": 4}, {"id": 1, "link_speed": 3, "link_width": 4}]
+      },
       "events": [
         {"class": 2, "code": 0, "time": 1699351207, "seq": 1, "device": 0},
         {"class": 2, "code": 0, "time": 1699351207, "seq": 2, "device": 1}

@@ -13,6 +13,12 @@ const Pd *Controller::findPd(uint16_t id) const {
     return nullptr;
 }
 
+const BackendDevice *Board::findBackend(uint8_t id) const {
+    for (const auto &d : backend)
+        if (d.id == id) return &d;
+    return nullptr;
+}
+
 const Vd *Controller::findVd(uint16_t id) const {
     for (const auto &d : vds)
         if (d.id == id) return &d;
@@ -97,6 +103,10 @@ void validateController(const Controller &c, const std::string &where) {
         check(n.eui64.empty() || (n.eui64.size() == 16 && isHex(n.eui64)), where + ".namespaces.eui64",
               "expected 16 hexadecimal digits");
     }
+    ids.clear();
+    for (const auto &m : c.mfnd.children)
+        check(m.ccid != 0xFFFF && ids.insert(m.ccid).second, where + ".mfnd.children", "ccid FFFFh or repeated");
+    check(c.mfnd.events.size() <= 255, where + ".mfnd.events", "at most 255 events");
     check(c.config.auto_rebuild <= 1, where + ".config.auto_rebuild", "expected 0 or 1");
     check(c.config.bga_rate == 0 || c.config.bga_rate == 2 || c.config.bga_rate == 0x20, where + ".config.bga_rate",
           "expected 0, 2 or 0x20");
@@ -106,6 +116,17 @@ void validateController(const Controller &c, const std::string &where) {
         check(w.window < kEventTextWindows, where + ".event_windows.window", "expected 0 to 15");
     for (size_t j = 0; j < c.faults.size(); ++j)
         validateRule(c.faults[j], where + ".faults[" + std::to_string(j) + "]");
+    ids.clear();
+    for (const auto &d : c.board.backend) {
+        const std::string at = where + ".board.backend";
+        // The PIO window's control byte names a device as its id plus 0x90.
+        check(d.id <= 0xFF - 0x90 && ids.insert(d.id).second, at, "id above 111 or repeated");
+        check(d.pio_fault.empty() || d.pio_fault == "ur" || d.pio_fault == "crs" || d.pio_fault == "ca" ||
+                  d.pio_fault == "timeout" || d.pio_fault == "never",
+              at + ".pio_fault", "expected \"ur\", \"crs\", \"ca\", \"timeout\" or \"never\"");
+        for (const auto &dword : d.config)
+            check(dword.offset % 4 == 0 && dword.offset < 4096, at + ".config", "offset not a dword below 4096");
+    }
 }
 
 void validateToolOutput(const std::vector<ToolOverride> &tools) {

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "model.h"
+#include "pio_window.h"
 #include "qtz_admin.h"
 
 namespace qtzemu {
@@ -91,11 +93,24 @@ struct Reply {
     }
 };
 
+// An NVMe-MI response staged by NVMe-MI Send (1Dh) until NVMe-MI Receive
+// (1Eh) takes it: the response header, its Status, for an admin command the
+// completion dwords 0, 1 and 3, and the response data.
+struct MiResponse {
+    uint8_t header[4] = {};
+    uint8_t status = 0;
+    uint32_t completion[3] = {};
+    std::vector<uint8_t> data;
+};
+
 // Per adapter state that lives only in this process: the pair exchange's
-// request in flight between its send and its receive, and the next page of
-// each text log (SPI, VDM) to read.
+// request in flight between its send and its receive, the NVMe-MI response
+// waiting for its Receive, the PIO windows, and the next page of each text
+// log (SPI, VDM) to read.
 struct AdapterRuntime {
     std::optional<Reply> pending;
+    std::optional<MiResponse> miResponse;
+    PioWindows pio;
     size_t logCursor[2] = {};
 };
 

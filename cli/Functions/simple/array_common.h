@@ -31,6 +31,8 @@ inline const char *typedValue(const char *value) { return value != NULL ? value 
 bool raidModeOption(const char *value, QTZ_U8 *mode);
 bool stripeOption(const char *value, QTZ_U8 *code);
 
+// A keyword among `words` (any case), given as its index; -1 when none.
+int keywordIndex(const char *value, std::initializer_list<const char *> words);
 // The -a option: a keyword among `words` (any case), given as its index;
 // -1 after printing the option's refusal.
 int actionOption(const char *value, std::initializer_list<const char *> words);

@@ -12,30 +12,14 @@ namespace qtzemu {
 
 namespace {
 
-// The board switches the image shows. They are the controller's own
-// defaults here: the board-function commands that change them keep their
-// state in the model, and this is the one place that reads it.
-struct BoardState {
-    bool flashTool = false;
-    bool sriov = false;
-    uint8_t vpdTarget = 0;   // 0 EEPROM, 1 SPI
-    uint8_t debugLevel = 0;  // 0 normal, 1 error only
-    bool gpioInverse = false;
-    bool gpioSetDefault = false;
-    uint8_t gpioFunction = 0x30;  // GPIO 4 to 7, a bit per GPIO
-    uint8_t gpioLevel = 0x30;
-    uint8_t gpioValue = 0x30;
-};
-
-BoardState boardOf(const Controller &) { return BoardState{}; }
-
 constexpr char kSignature[8] = {'Q', 'T', 'Z', 'H', 'B', 'A', 'I', 'F'};
 
 }  // namespace
 
 uint8_t vendorHbaInfo(Ctx &ctx, const VendorCall &, Reply &reply) {
     const Controller &c = ctx.ctrl;
-    const BoardState board = boardOf(c);
+    const BoardSwitches &switches = c.board.switches;
+    const GpioSettings &gpioSettings = c.board.gpio;
     hba_info image;
     std::memset(&image, 0, sizeof image);
 
@@ -50,11 +34,11 @@ uint8_t vendorHbaInfo(Ctx &ctx, const VendorCall &, Reply &reply) {
     h.image_type = 'H';
 
     gpio_settings &gpio = image.gpio.switch_setting;
-    gpio.enable = board.gpioFunction;
-    gpio.active_high_low = board.gpioLevel;
-    gpio.default_value = board.gpioValue;
-    gpio.set_default_from_hba_info = board.gpioSetDefault ? 1 : 0;
-    gpio.inversed_gpio_8_9_10_11 = board.gpioInverse ? 1 : 0;
+    gpio.enable = gpioSettings.func_switch;
+    gpio.active_high_low = gpioSettings.level;
+    gpio.default_value = gpioSettings.value;
+    gpio.set_default_from_hba_info = gpioSettings.set_default ? 1 : 0;
+    gpio.inversed_gpio_8_9_10_11 = switches.gpio_inverse ? 1 : 0;
 
     for (size_t i = 0; i < c.info.pcie.size() && (i + 1) * 4 <= sizeof image.pcie.pcie; ++i) {
         const PcieLink &l = c.info.pcie[i];
@@ -70,16 +54,16 @@ uint8_t vendorHbaInfo(Ctx &ctx, const VendorCall &, Reply &reply) {
 
     hba_info_adapter_page &a = image.adatper;
     a.debug_dump = c.spi_log.on ? 1 : 0;
-    a.flash_tools_enable = board.flashTool ? 1 : 0;
-    a.sriov_enable = board.sriov ? 1 : 0;
-    a.vpd_buf_switch = board.vpdTarget;
+    a.flash_tools_enable = switches.flash_tool ? 1 : 0;
+    a.sriov_enable = switches.sriov ? 1 : 0;
+    a.vpd_buf_switch = switches.vpd_target;
     a.vendor_id = c.pci.vid;
     a.device_id = c.pci.did;
     a.subvendor_id = c.pci.svid;
     a.subdevice_id = c.pci.sdid;
     std::memcpy(a.id_ctrl_sn, c.identify.serial.data(), std::min(c.identify.serial.size(), sizeof a.id_ctrl_sn));
     a.max_fe_ns_num = c.info.max_ns;
-    a.fw_log_level = board.debugLevel;
+    a.fw_log_level = switches.debug_level;
     a.fwdl.slot_select = c.firmware_slots.active_slot;
 
     uint32_t sum = 0;
