@@ -142,3 +142,22 @@ TEST(ConfigCommandsAdapterNumber, NamesTheController) {
 }
 
 }  // namespace
+
+namespace {
+
+// While debugging, get traces its read once, set only its write.
+TEST(ConfigCommandsTraces, WhileDebugging) {
+    EmulatedHost h(configHost());
+    const std::string streamFile = h.host() + ".out";
+    h.runRaw({"--vid=0x1F9A", "-output", streamFile}, "--debug\nget -o hba\nset -o hba -i 0 -r high\nexit\n");
+    const std::string stream = qtztest::readFile(streamFile);
+    EXPECT_NE(stream.find("CDW[0] : 0x000000e2\nCDW[10]: 0x000003ff\nCDW[12]: 0x000001e0\n" + kFirst + kSecond + kThird),
+              std::string::npos)
+        << stream;
+    EXPECT_NE(stream.find(kThird + "CDW[0] : 0x000000e2\nCDW[10]: 0x00000000\nCDW[12]: 0x000002e0\nCDW[14]: 0x00000001\n"
+                          "HBA configuration is updated.\n"),
+              std::string::npos)
+        << stream;
+}
+
+}  // namespace

@@ -174,3 +174,16 @@ TEST(DumphbaView, ReadsItsFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DumphbaTraces, WhileDebugging) {
+    EmulatedHost h(dumpHost());
+    const std::string streamFile = h.host() + ".out";
+    h.runRaw({"--vid=0x1F9A", "-output", streamFile}, "--debug\ndumphba -a show\nexit\n");
+    EXPECT_NE(qtztest::readFile(streamFile)
+                  .find("CDW[0] : 0x000000e2\nCDW[10]: 0x000003ff\nCDW[12]: 0x00000fe0\n" + kDefaultView + kSuccess),
+              std::string::npos);
+}
+
+}  // namespace

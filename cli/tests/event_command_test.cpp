@@ -229,3 +229,24 @@ TEST(EventCommandRecords, ShowsWhatCommandsRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+// While debugging, each window read traces its dwords with its own offset.
+TEST(EventCommandTraces, EveryWindowWhileDebugging) {
+    EmulatedHost h(eventHost({line(1, "a")}));
+    const std::string streamFile = h.host() + ".out";
+    h.runRaw({"--vid=0x1F9A", "-output", streamFile}, "--debug\nevent -c 0\nexit\n");
+    const std::string stream = qtztest::readFile(streamFile);
+    std::string traces;
+    for (unsigned w = 0; w < 16; ++w) {
+        char text[160];
+        snprintf(text, sizeof text,
+                 "CDW[0] : 0x000000e2\nCDW[10]: 0x000003ff\nCDW[12]: 0x000004fe\nCDW[13]: 0x%08x\nCDW[14]: 0x00001000\n",
+                 w * 4096);
+        traces += text;
+    }
+    EXPECT_NE(stream.find(traces + shown("1", "a")), std::string::npos) << stream;
+}
+
+}  // namespace

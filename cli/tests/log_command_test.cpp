@@ -244,3 +244,24 @@ TEST(LogVdmRow, SwitchesTheVdmLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// While debugging, the page read is traced once, and a switch reply without
+// the sign is shown.
+TEST(LogCommandTraces, WhileDebugging) {
+    EmulatedHost h(logHost(page("one") + "," + page("two")));
+    const std::string streamFile = h.host() + ".out";
+    h.runRaw({"--vid=0x1F9A", "-output", streamFile}, "--debug\nlog -a show\nlog -a on\nexit\n");
+    const std::string stream = qtztest::readFile(streamFile);
+    EXPECT_NE(stream.find("CDW[0] : 0x000000e2\nCDW[10]: 0x000003ff\nCDW[12]: 0x000000fe\nonetwo" + kSuccess +
+                          "CDW[0] : 0x000000e2\nCDW[12]: 0x000003fe\nCDW[14]: 0x00000001\n" + kSuccess),
+              std::string::npos)
+        << stream;
+    EmulatedHost bad(logHost(page("x"), R"({"opc": "0xE2", "class": "0xFE", "sub": 2, "bad_sign": true})"));
+    bad.runRaw({"--vid=0x1F9A", "-output", streamFile}, "--debug\nlog -a show\nexit\n");
+    EXPECT_NE(qtztest::readFile(streamFile).find("receive sign get 0x58 0x51 0x5a expect 0x51 0x54 0x5a\n" + kUnable),
+              std::string::npos);
+}
+
+}  // namespace
