@@ -19,12 +19,12 @@ using clitest::EmulatedHost;
 std::string configHost(const std::string &faults = "") {
     return R"({"adapters": [
       {"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "info": {"features": "0x0E"},
-       "config": {"auto_rebuild": 1, "bga_rate": 2}, "faults": [)" +
+       "config": {"auto_rebuild_on": 1, "bga_rate": 2}, "faults": [)" +
            faults + R"(]},
       {"name": "vmhba3", "signature": "nvmeMgmt-vmhba3", "info": {"features": "0x04"},
-       "config": {"auto_rebuild": 0, "bga_rate": "0x20"}},
+       "config": {"auto_rebuild_on": 0, "bga_rate": "0x20"}},
       {"name": "vmhba4", "signature": "nvmeMgmt-vmhba4", "info": {"features": "0x08"},
-       "config": {"auto_rebuild": 1, "bga_rate": 0}}]})";
+       "config": {"auto_rebuild_on": 1, "bga_rate": 0}}]})";
 }
 
 std::string configRead(const std::string &adapter = "vmhba2") {

@@ -24,7 +24,7 @@ std::string dumpHost(const std::string &faults = "") {
     return R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
         "pci": {"sdid": "0x0101"}, "identify": {"serial": "QTZ3B07C0B4D1127"},
         "info": {"features": "0x0E", "support_bga_feature": "0x13", "max_ns": 32},
-        "config": {"auto_rebuild": 1, "bga_rate": 2}, "faults": [)" +
+        "config": {"auto_rebuild_on": 1, "bga_rate": 2}, "faults": [)" +
            faults + "]}]}";
 }
 

@@ -56,6 +56,15 @@ const char *defaultHostText() {
         {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 3750748160, "eui64": "00A0F10000C0B401"}
       ],
       "bgas": [],
+      "qos": [{"host": 2, "iops_read": 50, "iops_write": 20, "bandwidth_read": 800, "bandwidth_write": 400}],
+      "io_queues": [64, 64, 8, 8, 8, 8],
+      "io_monitor": {"cursor": 3, "tag": 1, "slots": [
+        {"slot": 0, "read_io_count": 1843221, "read_sector_count": 58983072, "write_io_count": 912377,
+         "write_sector_count": 29196064, "success_count_read": 1843219, "success_count_write": 912377,
+         "fail_count_read": 2, "io_tick_read": 92161050, "io_tick_write": 54742620, "inflight": 3,
+         "time_in_queue": 146903670,
+         "idle_us": [812000, 790500, 845250, 1000000, 655000, 701200, 930000, 880400, 760100, 815300]}
+      ]},
       "board": {
         "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
         "backend": [

@@ -107,9 +107,6 @@ void validateController(const Controller &c, const std::string &where) {
     for (const auto &m : c.mfnd.children)
         check(m.ccid != 0xFFFF && ids.insert(m.ccid).second, where + ".mfnd.children", "ccid FFFFh or repeated");
     check(c.mfnd.events.size() <= 255, where + ".mfnd.events", "at most 255 events");
-    check(c.config.auto_rebuild <= 1, where + ".config.auto_rebuild", "expected 0 or 1");
-    check(c.config.bga_rate == 0 || c.config.bga_rate == 2 || c.config.bga_rate == 0x20, where + ".config.bga_rate",
-          "expected 0, 2 or 0x20");
     check(c.event_slots != 0 && c.events.size() <= c.event_slots, where + ".events", "more events than event_slots");
     for (const auto &e : c.events) check(e.params.size() <= 4, where + ".events.params", "at most 4 parameters");
     for (const auto &w : c.event_windows)

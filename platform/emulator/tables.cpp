@@ -1,5 +1,6 @@
 // The dispatch tables. A new command is a handler file and one row here.
 #include "request.h"
+#include "wrapped.h"
 
 namespace qtzemu {
 
@@ -44,6 +45,13 @@ uint8_t vendorControlBga(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorInitNs(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetNsSharing(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorCreateNs(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorOemAreaRead(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetQos(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorGetQos(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorIoMonitorRaw(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorIoMonitorStatistics(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorIoQueues(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorPdAer(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetFlashTool(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetSriov(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetVpdTarget(Ctx &, const VendorCall &, Reply &);
@@ -74,6 +82,8 @@ uint8_t vendorHbaInfo(Ctx &, const VendorCall &, Reply &);
 
 // Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
 NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
+NvmeStatus vendorOemAreaWrite(Ctx &, const VendorData &);
+NvmeStatus vendorCommandSupport(Ctx &, const VendorData &);
 
 // Structured requests of the pair exchange, by class and sub-operation.
 uint8_t pairAdapterInfo(Ctx &, const PairCall &, Reply &);
@@ -81,6 +91,19 @@ uint8_t pairPdList(Ctx &, const PairCall &, Reply &);
 uint8_t pairVdList(Ctx &, const PairCall &, Reply &);
 uint8_t pairVdBgaList(Ctx &, const PairCall &, Reply &);
 uint8_t pairNsOfVd(Ctx &, const PairCall &, Reply &);
+uint8_t pairAdapterConfig(Ctx &, const PairCall &, Reply &);
+uint8_t pairSetAdapterConfig(Ctx &, const PairCall &, Reply &);
+uint8_t pairVdNameList(Ctx &, const PairCall &, Reply &);
+uint8_t pairSetVdNames(Ctx &, const PairCall &, Reply &);
+uint8_t pairCreateVd(Ctx &, const PairCall &, Reply &);
+uint8_t pairDeleteVd(Ctx &, const PairCall &, Reply &);
+uint8_t pairImportVd(Ctx &, const PairCall &, Reply &);
+uint8_t pairImportPd(Ctx &, const PairCall &, Reply &);
+uint8_t pairPdBgaList(Ctx &, const PairCall &, Reply &);
+uint8_t pairControlBga(Ctx &, const PairCall &, Reply &);
+uint8_t pairStartVdInit(Ctx &, const PairCall &, Reply &);
+uint8_t pairStartRebuild(Ctx &, const PairCall &, Reply &);
+uint8_t pairStartVdMediaPatrol(Ctx &, const PairCall &, Reply &);
 
 namespace {
 
@@ -109,6 +132,12 @@ const AdminRow kAdmin[] = {
 const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x00, vendorAdapterInfo, Access::Read},
     {QTZ_NVME_CLASS_ADAPTER, 0x0B, vendorSpCommit, Access::Read},  // checks the image staged in this process
+    {QTZ_NVME_CLASS_ADAPTER, 0x04, vendorOemAreaRead, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x17, vendorSetQos, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x18, vendorGetQos, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x1F, vendorIoMonitorRaw, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x20, vendorIoMonitorStatistics, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x24, vendorIoQueues, Access::Read},
     {QTZ_NVME_CLASS_ADAPTER, 0x07, vendorSetEndPointLed, Access::Change},
     {QTZ_NVME_CLASS_ADAPTER, 0x09, vendorReadRegister, Access::Read},  // a PIO window read is this process's own
     {QTZ_NVME_CLASS_ADAPTER, 0x0A, vendorWriteRegister, Access::Change},  // but a window write: see accessOf
@@ -128,6 +157,7 @@ const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_PD, 0x0B, vendorOfflinePd, Access::Change},
     {QTZ_NVME_CLASS_PD, 0x00, vendorPdInfo, Access::Read},
     {QTZ_NVME_CLASS_PD, 0x09, vendorImportPdNsTable, Access::Change},
+    {QTZ_NVME_CLASS_PD, 0x0C, vendorPdAer, Access::Read},
     {QTZ_NVME_CLASS_VD, 0x00, vendorVdInfo, Access::Read},
     {QTZ_NVME_CLASS_VD, 0x03, vendorCreateVd, Access::Change},
     {QTZ_NVME_CLASS_VD, 0x04, vendorDeleteVd, Access::Change},
@@ -158,6 +188,8 @@ const VendorRow kVendor[] = {
 
 const VendorDataRow kVendorData[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x08, vendorSpiAreaWrite, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x13, vendorOemAreaWrite, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x16, vendorCommandSupport, Access::Change},
 };
 
 const PairRow kPair[] = {
@@ -166,6 +198,19 @@ const PairRow kPair[] = {
     {QTZ_NVME_CLASS_VD, 0x00, pairVdList, Access::Read},
     {QTZ_NVME_CLASS_BGA, 0x02, pairVdBgaList, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x01, pairNsOfVd, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x01, pairAdapterConfig, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x02, pairSetAdapterConfig, Access::Change},
+    {QTZ_NVME_CLASS_VD, 0x01, pairVdNameList, Access::Read},
+    {QTZ_NVME_CLASS_VD, 0x02, pairSetVdNames, Access::Change},
+    {QTZ_NVME_CLASS_VD, 0x03, pairCreateVd, Access::Change},  // a size query changes nothing
+    {QTZ_NVME_CLASS_VD, 0x04, pairDeleteVd, Access::Change},
+    {QTZ_NVME_CLASS_VD, 0x06, pairImportVd, Access::Change},
+    {QTZ_NVME_CLASS_PD, 0x09, pairImportPd, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x01, pairPdBgaList, Access::Read},
+    {QTZ_NVME_CLASS_BGA, 0x04, pairControlBga, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x06, pairStartVdInit, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x07, pairStartRebuild, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x0A, pairStartVdMediaPatrol, Access::Change},
 };
 
 }  // namespace
@@ -195,6 +240,9 @@ const PairRow *findPair(uint16_t cls, uint16_t sub) {
 }
 
 Access accessOf(const Request &req) {
+    // A wrapped request has the access of the one it wraps.
+    Request inner;
+    if (unwrap(req, inner) == Wrap::Good) return accessOf(inner);
     if (req.opc == 0xE2) {
         // A PIO window keeps its state in this process: writing it changes no model.
         if (isPioWindowWrite(req)) return Access::Read;

@@ -33,7 +33,7 @@ void traceSign(const NVMEReceiveData &reply) {
                 reply.sign[2], QTZ_SIGN_0, QTZ_SIGN_1, QTZ_SIGN_2);
 }
 
-void debugDump256(const QTZ_U8 *bytes) {
+void debugDump256(const QTZ_U8 *bytes, const char *closing) {
     if (!dbg_enable) return;
     fprintf(stream, "\n%04x:", 0);
     std::string line;
@@ -47,7 +47,7 @@ void debugDump256(const QTZ_U8 *bytes) {
             line.clear();
         }
     }
-    fprintf(stream, "%s\n", "End list");
+    fprintf(stream, "%s\n", closing);
 }
 
 ReplyBlock::ReplyBlock() : block_(new NVMEReceiveData) { clear(); }

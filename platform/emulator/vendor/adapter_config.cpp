@@ -8,7 +8,7 @@ namespace qtzemu {
 
 uint8_t vendorGetAdapterConfig(Ctx &ctx, const VendorCall &, Reply &reply) {
     NVME_Adapter_Config config = {};
-    config.AutoRebuildOn = ctx.ctrl.config.auto_rebuild;
+    config.AutoRebuildOn = ctx.ctrl.config.auto_rebuild_on;
     config.BGARate = ctx.ctrl.config.bga_rate;
     return reply.record(config);
 }
@@ -19,10 +19,10 @@ uint8_t vendorSetAdapterConfig(Ctx &ctx, const VendorCall &call, Reply &reply) {
     if (autoRebuild > 1 || (rate != 0 && rate != 2 && rate != 0x20) || (call.req.cdw[14] >> 16) != 0)
         return refuse(reply, kCodeInvalidParameter);
     AdapterConfig &config = ctx.ctrl.config;
-    if (autoRebuild != config.auto_rebuild)
+    if (autoRebuild != config.auto_rebuild_on)
         recordEvent(ctx.ctrl, kEvtAdapter, autoRebuild != 0 ? kEvtAutoRebuildOn : kEvtAutoRebuildOff, 0);
     if (rate != config.bga_rate) recordEvent(ctx.ctrl, kEvtAdapter, kEvtBgaChange, 0);
-    config.auto_rebuild = autoRebuild;
+    config.auto_rebuild_on = autoRebuild;
     config.bga_rate = rate;
     ctx.changed = true;
     return kReplyOk;

@@ -47,7 +47,7 @@ uint8_t vendorHbaInfo(Ctx &ctx, const VendorCall &, Reply &reply) {
     }
 
     raid_settings &raid = image.raid.Raid_Setting;
-    raid.Auto_Rebuild_On = c.config.auto_rebuild;
+    raid.Auto_Rebuild_On = c.config.auto_rebuild_on;
     raid.RAID_Feature = c.info.support_bga_feature;
     raid.Bga_Rate = c.config.bga_rate;
     raid.RAID_Mode = raidMode(c) ? 1 : 0;
