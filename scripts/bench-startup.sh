@@ -24,6 +24,8 @@
 # Goals, on the program's own part: 64 controllers cost at most three times
 # one controller, with and without the tools; no run needs more than 16 MiB.
 # On the default host, `pcie -i 0` costs at most 1.5 times `version`.
+# `event -c 0` and `log -a show` cost at most 1.2 times `version` on the same
+# host (the default one and the one of 64 controllers) and need at most 8 MiB.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
@@ -158,6 +160,13 @@ export XDG_STATE_HOME=$work/state
 QTZEMU_HOST= PATH=$with_tools "$build/cli/qtz_cli" version >/dev/null 2>&1
 read -r us[dv] kib[dv] < <(measure "" "$with_tools" version)
 read -r us[dp] kib[dp] < <(measure "" "$with_tools" pcie -i 0)
+# event (sixteen text windows) and log -a show (page after page) beside
+# version, on the default host and on the host of 64 controllers.
+read -r us[de] kib[de] < <(measure "" "$with_tools" event -c 0)
+read -r us[dl] kib[dl] < <(measure "" "$with_tools" log -a show)
+read -r us[gv] kib[gv] < <(measure "$work/host-64.json" "$with_tools" version)
+read -r us[ge] kib[ge] < <(measure "$work/host-64.json" "$with_tools" event -c 0)
+read -r us[gl] kib[gl] < <(measure "$work/host-64.json" "$with_tools" log -a show)
 
 ms() { printf '%d.%02d' $(($1 / 1000)) $(($1 % 1000 / 10)); }
 ratio() { printf '%d.%02d' $(($1 / $2)) $(($1 * 100 / $2 % 100)); }
@@ -195,10 +204,30 @@ for cmd in dv dp; do
 done
 ((2 * us[dp] > 3 * us[dv])) && fail=1
 echo
+printf '| %-28s | %8s | %11s | %8s |\n' "event and log" "mean ms" "x version" "peak KiB"
+printf '|%s|%s|%s|%s|\n' "------------------------------" "----------" "-------------" "----------"
+for cmd in dv de dl gv ge gl; do
+  case $cmd in
+    d?) host="default host"; base=dv ;;
+    g?) host="64 controllers"; base=gv ;;
+  esac
+  case $cmd in
+    ?v) label="version, $host" ;;
+    ?e) label="event -c 0, $host" ;;
+    ?l) label="log -a show, $host" ;;
+  esac
+  printf '| %-28s | %8s | %11s | %8d |\n' "$label" "$(ms "${us[$cmd]}")" "$(ratio "${us[$cmd]}" "${us[$base]}")" \
+    "${kib[$cmd]}"
+  ((kib[$cmd] > 8192)) && fail=1
+  ((5 * us[$cmd] > 6 * us[$base])) && fail=1
+done
+echo
 if ((fail)); then
   echo "goal missed: the program's own part within 3 x one controller at 64, with and without tools;" \
-    "pcie -i 0 within 1.5 x version; at most 16 MiB per run"
+    "pcie -i 0 within 1.5 x version; at most 16 MiB per run;" \
+    "event and log -a show within 1.2 x version on the same host, at most 8 MiB"
   exit 1
 fi
 echo "goals met: the program's own part within 3 x one controller at 64, with and without tools;" \
-  "pcie -i 0 within 1.5 x version; at most 16 MiB per run"
+  "pcie -i 0 within 1.5 x version; at most 16 MiB per run;" \
+  "event and log -a show within 1.2 x version on the same host, at most 8 MiB"

@@ -180,6 +180,21 @@ typedef struct NMIC_Data {
     QTZ_U8 reserved[6];
 } NMIC_Data, *PNMIC_Data;
 
+/* A page of a controller text log (class 0xFE: the SPI log's 0x00, the VDM
+ * log's 0x06), at reply byte 8. Only the low 16 bits of length count. */
+#define QTZ_LOG_PAGE_TEXT (4096 - 16)
+typedef struct NVME_AP_Debug_Dump_Request {
+    QTZ_U32 length;
+    QTZ_U8 reserved[4];
+    QTZ_U8 data[QTZ_LOG_PAGE_TEXT];
+} NVME_AP_Debug_Dump_Request;
+
+/* The switch of a text log, in CDW14 (class 0xFE: 0x03 SPI, 0x07 VDM). */
+typedef struct NVME_AP_Debug_Dump_Config {
+    QTZ_U8 on; /* 1 on, 0 off */
+    QTZ_U8 reserved[3];
+} NVME_AP_Debug_Dump_Config;
+
 #pragma pack(pop)
 
 typedef enum QTZ_BGA_TYPE {
@@ -320,5 +335,11 @@ static_assert(offsetof(NVME_VD_Config, Name) == 8, "VD_Config Name offset");
 
 static_assert(sizeof(NMIC_Data) == 8, "NMIC_Data size");
 static_assert(offsetof(NMIC_Data, ctrlID) == 1, "NMIC ctrlID offset");
+
+static_assert(sizeof(NVME_AP_Debug_Dump_Request) == 4088, "NVME_AP_Debug_Dump_Request size");
+static_assert(offsetof(NVME_AP_Debug_Dump_Request, reserved) == 4, "Debug_Dump_Request reserved offset");
+static_assert(offsetof(NVME_AP_Debug_Dump_Request, data) == 8, "Debug_Dump_Request data offset");
+static_assert(QTZ_LOG_PAGE_TEXT == 4080, "log page text");
+static_assert(sizeof(NVME_AP_Debug_Dump_Config) == 4, "NVME_AP_Debug_Dump_Config size");
 
 #endif

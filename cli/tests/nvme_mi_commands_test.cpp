@@ -212,6 +212,15 @@ TEST(MiPassthruWriteCommand, Refusals) {
     }
 }
 
+// Unlike vpdread, the word alone shows no page: it lacks -o.
+TEST(MiPassthruWriteCommand, WordAloneLacksTheOffset) {
+    EmulatedHost h(host());
+    CliResult r = h.runAsTyped({"mi_passthruwrite"});
+    EXPECT_EQ(r.out, "mi_passthruwrite: option -o is required\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(wire(r.commands), "");
+}
+
 TEST(MiPassthruWriteCommand, LengthFillingTheDataAreaIsSent) {
     InputFile small("abc");
     EmulatedHost h(host());

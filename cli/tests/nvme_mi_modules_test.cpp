@@ -175,7 +175,10 @@ TEST(NvmeMiModules, ReceiveLengthIsCheckedOnItsWholeValue) {
         {"0x401", "-l: invalid length '0x401', the maximum size is 1024\n"},
         {"0x10000", "-l: invalid length '0x10000', the maximum size is 1024\n"},
         {"4294968320", "-l: invalid length '4294968320', the maximum size is 1024\n"},
+        {"123456789012345678901", "-l: invalid length '123456789012345678901', the maximum size is 1024\n"},
+        {"0x123456789abcdef012", "-l: invalid length '0x123456789abcdef012', the maximum size is 1024\n"},
         {"1o", "-l: Invalid data length\n"},
+        {"0x1g", "-l: Invalid data length\n"},
     };
     for (const Case &c : cases) {
         ChildRun r = inChild(host(), run({{&mi_receive_row, {"mi_receive", "-l", c.length}}}));

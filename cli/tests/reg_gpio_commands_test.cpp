@@ -133,4 +133,16 @@ const CommandCase kGpios[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Gpio, RegGpioCommand, ::testing::ValuesIn(kGpios), caseName);
 
+TEST(GpioTraces, AllFourDwordsWhileDebugging) {
+    Command_Info gpioRow = {"gpio", 5, doSGPIO, simple_gpio_help, simple_gpio_sh};
+    const arraytest::ChildRun r = arraytest::inChild(boardHost(), [&gpioRow] {
+        dbg_enable = 1;
+        shelltest::Words w({"gpio", "--level=0x10", "--set-default=yes"});
+        return gpioRow.cmdHandler(w.argc(), w.argv(), &gpioRow);
+    });
+    EXPECT_EQ(r.stream,
+              "CDW[0] : 0x000000e2\nCDW[12]: 0x000111e0\nCDW[13]: 0x00000030\nCDW[14]: 0x00000010\n"
+              "CDW[15]: 0x00000030\nGPIO setting success.\n");
+}
+
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "Functions/simple/board.h"
 #include "board_cli.h"
+#include "child_run.h"
 #include "commands.h"
+#include "shell_capture.h"
 
 namespace {
 
@@ -91,6 +94,22 @@ const CommandCase kLeds[] = {
     {"Help", {"led", "--help"}, helpOf(simple_led_sh, simple_led_help), "", 0, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Led, ResetLedCommand, ::testing::ValuesIn(kLeds), caseName);
+
+TEST(ResetLedTraces, DwordsWhileDebugging) {
+    Command_Info resetRow = {"reset", 6, doSReset, simple_reset_help, simple_reset_sh};
+    Command_Info ledRow = {"led", 4, doSLed, simple_led_help, simple_led_sh};
+    auto run = [](Command_Info &rowOf, std::vector<std::string> words) {
+        return arraytest::inChild(boardHost(), [&rowOf, words] {
+            dbg_enable = 1;
+            shelltest::Words w(words);
+            return rowOf.cmdHandler(w.argc(), w.argv(), &rowOf);
+        });
+    };
+    EXPECT_EQ(run(resetRow, {"reset", "-i", "1", "-t", "power", "-a", "off"}).stream,
+              "CDW[0] : 0x000000e2\nCDW[12]: 0x000008e1\nCDW[14]: 0x02010001\nReset success\n");
+    EXPECT_EQ(run(ledRow, {"led", "-o", "rc", "-i", "2", "-a", "qb"}).stream,
+              "CDW[0] : 0x000000e2\nCDW[12]: 0x000007e1\nCDW[14]: 0x00030002\nLED control success\n");
+}
 
 TEST(LedTarget, PdsZeroToThreeAndNoOther) {
     const struct {

@@ -222,4 +222,11 @@ TEST(SwitchTraces, DwordsOfEachMemberWhileDebugging) {
     EXPECT_EQ(offline.stream, "CDW[0] : 0x000000e2\nCDW[12]: 0x00020be1\noffline command success.\n");
 }
 
+TEST(SwitchTraces, InverseGetTracesItsReadWhileDebugging) {
+    Command_Info inverseRow = {"inverse", 8, doInverse, simple_inverse_help, simple_inverse_sh};
+    const ChildRun r = inChild(boardHost(), handler(inverseRow, {"inverse", "-a", "get"}, true));
+    EXPECT_EQ(r.stream, "CDW[0] : 0x000000e2\nCDW[12]: 0x00001ae0\n" + row(23, kInverseLine, "No Inverse") +
+                            "Get Inverse Status success.\n");
+}
+
 }  // namespace

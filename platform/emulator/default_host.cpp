@@ -72,7 +72,24 @@ const char *defaultHostText() {
           {"id": 0, "link_speed": 3, "link_width": 4}, {"id": 1, "link_speed": 3, "link_width": 4},
           {"id": 2, "link_speed": 3, "link_width": 4}, {"id": 3, "link_speed": 3, "link_width": 4, "correctable": "0x40"}
         ]
-      }
+      },
+      "events": [
+        {"class": 2, "code": 0, "time": 1699351204, "seq": 1, "device": 0},
+        {"class": 2, "code": 0, "time": 1699351204, "seq": 2, "device": 1},
+        {"class": 2, "code": 0, "time": 1699351205, "seq": 3, "device": 2},
+        {"class": 2, "code": 0, "time": 1699351205, "seq": 4, "device": 3},
+        {"class": 3, "code": 4, "time": 1699351562, "seq": 5, "device": 0},
+        {"class": 3, "code": 10, "time": 1699351562, "seq": 6, "device": 0},
+        {"class": 3, "code": 14, "time": 1699353371, "seq": 7, "device": 0},
+        {"class": 1, "code": 9, "time": 1699353420, "seq": 8, "device": 0}
+      ],
+      "spi_log": {"on": true, "pages": [
+        {"text": "[00000.012] boot: firmware 1.0.2.1042 (2023-11-07)\n[00000.118] pcie: EP link up, gen3 x8\n[00000.402] rc0: link up, gen3 x4\n[00000.405] rc1: link up, gen3 x4\n[00000.409] rc2: link up, gen3 x4\n[00000.411] rc3: link up, gen3 x4\n"},
+        {"text": "[00001.730] pd: 4 disks found\n[00001.902] vd0: RAID1 functional, 2 members\n[00001.950] ns1: attached to host\n"}
+      ]},
+      "vdm_log": {"on": true, "pages": [
+        {"text": "[00000.220] vdm: endpoint 0x1d ready\n[00000.231] vdm: MCTP version 1.3.1\n"}
+      ]}
     },
     {
       "name": "vmhba3",
@@ -123,7 +140,11 @@ const char *defaultHostText() {
       "board": {
         "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
         "backend": [{"id": 0, "link_speed": 3, "link_width": 4}, {"id": 1, "link_speed": 3, "link_width": 4}]
-      }
+      },
+      "events": [
+        {"class": 2, "code": 0, "time": 1699351207, "seq": 1, "device": 0},
+        {"class": 2, "code": 0, "time": 1699351207, "seq": 2, "device": 1}
+      ]
     }
   ],
   "boot": {"adapter": "vmhba2", "nsid": 1, "uuid": "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1"}

@@ -107,6 +107,10 @@ void validateController(const Controller &c, const std::string &where) {
     for (const auto &m : c.mfnd.children)
         check(m.ccid != 0xFFFF && ids.insert(m.ccid).second, where + ".mfnd.children", "ccid FFFFh or repeated");
     check(c.mfnd.events.size() <= 255, where + ".mfnd.events", "at most 255 events");
+    check(c.event_slots != 0 && c.events.size() <= c.event_slots, where + ".events", "more events than event_slots");
+    for (const auto &e : c.events) check(e.params.size() <= 4, where + ".events.params", "at most 4 parameters");
+    for (const auto &w : c.event_windows)
+        check(w.window < kEventTextWindows, where + ".event_windows.window", "expected 0 to 15");
     for (size_t j = 0; j < c.faults.size(); ++j)
         validateRule(c.faults[j], where + ".faults[" + std::to_string(j) + "]");
     ids.clear();

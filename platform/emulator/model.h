@@ -383,6 +383,43 @@ struct Board {
     const BackendDevice *findBackend(uint8_t id) const;
 };
 
+// One page of a controller text log as the controller sends it: its text
+// and, when it is not the text's length, the length word it carries.
+struct LogPage {
+    std::string text;
+    std::optional<uint32_t> length;
+};
+
+constexpr size_t kLogPageText = 4080;
+
+// A controller text log (the SPI debug message store, the VDM log): its
+// switch and its pages, read one after the other.
+struct DebugLog {
+    bool on = true;
+    std::vector<LogPage> pages;
+};
+
+// One record of the controller's event log.
+struct Event {
+    uint16_t cls = 0;       // 1 controller, 2 PD, 3 VD, 4 namespace, 5 OEM
+    uint16_t code = 0;
+    uint32_t time = 0;      // seconds: calendar time, or since start-up when small
+    uint32_t seq = 0;
+    uint16_t device = 0;
+    uint8_t severity = 0;   // 0 notify, 1 warning, 2 critical
+    std::vector<uint32_t> params;
+};
+
+// A window of the event text given as it is, in place of the one the
+// records make (for texts no record makes).
+struct EventWindow {
+    uint8_t window = 0;  // 0 to 15
+    std::string text;
+};
+
+constexpr size_t kEventTextWindows = 16;
+constexpr size_t kEventWindowText = 4056;
+
 constexpr size_t kSpiAreaSize = 4096;
 constexpr uint8_t kErasedFlash = 0xFF;
 constexpr size_t kOemAreaSize = 4096;
@@ -417,7 +454,14 @@ struct Controller {
     IoMonitor io_monitor;
     Mfnd mfnd;
     std::optional<HexBytes> vpd;       // the VPD that NVMe-MI VPD Read and Write reach; erased when absent
+    // The event log: its slots in the order the controller keeps them, a ring
+    // that may have wrapped (the newest event then stands before the oldest).
+    std::vector<Event> events;
+    uint16_t event_slots = 252;  // a full ring overwrites its oldest event
+    std::vector<EventWindow> event_windows;
     AdapterConfig config;
+    DebugLog spi_log;
+    DebugLog vdm_log;
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -776,6 +820,31 @@ template <class V> void fields(V &v, Board &b) {
     v("backend", b.backend);
 }
 
+template <class V> void fields(V &v, LogPage &p) {
+    v("text", p.text, MaxLen{kLogPageText});
+    v("length", p.length);
+}
+
+template <class V> void fields(V &v, DebugLog &l) {
+    v("on", l.on);
+    v("pages", l.pages);
+}
+
+template <class V> void fields(V &v, Event &e) {
+    v("class", e.cls);
+    v("code", e.code);
+    v("time", e.time);
+    v("seq", e.seq);
+    v("device", e.device);
+    v("severity", e.severity);
+    v("params", e.params);
+}
+
+template <class V> void fields(V &v, EventWindow &w) {
+    v("window", w.window);
+    v("text", w.text, MaxLen{kEventWindowText});
+}
+
 template <class V> void fields(V &v, Controller &c) {
     v("name", c.name, MaxLen{31});
     v("signature", c.signature, MaxLen{31});
@@ -800,7 +869,12 @@ template <class V> void fields(V &v, Controller &c) {
     v("io_monitor", c.io_monitor);
     v("mfnd", c.mfnd);
     v("vpd", c.vpd, MaxLen{kVpdSize});
+    v("events", c.events);
+    v("event_slots", c.event_slots);
+    v("event_windows", c.event_windows);
     v("config", c.config);
+    v("spi_log", c.spi_log);
+    v("vdm_log", c.vdm_log);
 }
 
 template <class V> void fields(V &v, Boot &b) {

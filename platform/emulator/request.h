@@ -105,11 +105,13 @@ struct MiResponse {
 
 // Per adapter state that lives only in this process: the pair exchange's
 // request in flight between its send and its receive, the NVMe-MI response
-// waiting for its Receive, and the PIO windows.
+// waiting for its Receive, the PIO windows, and the next page of each text
+// log (SPI, VDM) to read.
 struct AdapterRuntime {
     std::optional<Reply> pending;
     std::optional<MiResponse> miResponse;
     PioWindows pio;
+    size_t logCursor[2] = {};
 };
 
 struct Ctx {

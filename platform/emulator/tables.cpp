@@ -69,6 +69,16 @@ uint8_t vendorSetEndPointLed(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetRootComplexLed(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorReadRegister(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorWriteRegister(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorEventText(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorGetAdapterConfig(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetAdapterConfig(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSpiLogPage(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSpiLogSwitch(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetSpiLogSwitch(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorVdmLogPage(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetVdmLogSwitch(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorVdmLogSwitch(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorHbaInfo(Ctx &, const VendorCall &, Reply &);
 
 // Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
 NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
@@ -164,6 +174,16 @@ const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_NS, 0x04, vendorCreateNs, Access::Change},
     {QTZ_NVME_CLASS_NS, 0x05, vendorNmic, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x08, vendorNsSmart, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x04, vendorEventText, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x01, vendorGetAdapterConfig, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x02, vendorSetAdapterConfig, Access::Change},
+    {QTZ_NVME_CLASS_DEBUG, 0x00, vendorSpiLogPage, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x02, vendorSpiLogSwitch, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x03, vendorSetSpiLogSwitch, Access::Change},
+    {QTZ_NVME_CLASS_DEBUG, 0x06, vendorVdmLogPage, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x07, vendorSetVdmLogSwitch, Access::Change},
+    {QTZ_NVME_CLASS_DEBUG, 0x08, vendorVdmLogSwitch, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x0F, vendorHbaInfo, Access::Read},
 };
 
 const VendorDataRow kVendorData[] = {

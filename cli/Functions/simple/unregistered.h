@@ -55,3 +55,7 @@ extern Command_Info simple_offline_row;
 int doChkAlive(int argc, char *argv[], PCommand_Info cmdInfo);
 extern const char simple_chkalive_help[], simple_chkalive_sh[];
 extern Command_Info simple_chkalive_row;
+
+int doSLogVDM(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char simple_log_vdm_help[], simple_log_vdm_sh[];
+extern Command_Info simple_log_vdm_row;

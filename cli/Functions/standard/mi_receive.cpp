@@ -1,5 +1,7 @@
 // The mi_receive module: NVMe-MI Receive of the answer to an earlier
 // mi_send, shown or written to a file. In no command table.
+#include <string.h>
+
 #include <memory>
 
 #include "Functions/simple/simple_common.h"
@@ -23,6 +25,13 @@ namespace {
 // The response data frame holds 1024 bytes.
 constexpr QTZ_U32 kMaxLength = NVMEMI_RESPONSE_DATA_SIZE;
 
+// Decimal digits, or "0x" and hexadecimal digits, however many.
+bool isWellFormedNumber(const char *text) {
+    if (strstr(text, "0x") == NULL) return isNumber(text);
+    return strncmp(text, "0x", 2) == 0 && text[2] != '\0' &&
+           strspn(text + 2, "0123456789abcdefABCDEF") == strlen(text + 2);
+}
+
 }  // namespace
 
 int doMIReceive(int argc, char *argv[], PCommand_Info cmdInfo) {
@@ -41,11 +50,13 @@ int doMIReceive(int argc, char *argv[], PCommand_Info cmdInfo) {
         if (c == '?') return 0;
         if (c == 'l') {
             // The whole value is checked against the limit, never its low bits.
-            if (!readNumber(optarg, QTZ_NUM_HEX, ~static_cast<_QTZ_U64>(0), &length)) {
+            const bool read = readNumber(optarg, QTZ_NUM_HEX, ~static_cast<_QTZ_U64>(0), &length);
+            if (!read && !isWellFormedNumber(optarg)) {
                 fprintf(stream, "-l: Invalid data length\n");
                 return 0;
             }
-            if (length > kMaxLength) {
+            // A number too long even for 64 bits is beyond the maximum too.
+            if (!read || length > kMaxLength) {
                 fprintf(stream, "-l: invalid length '%s', the maximum size is 1024\n", optarg);
                 return 0;
             }

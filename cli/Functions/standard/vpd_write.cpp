@@ -45,9 +45,10 @@ int runVpdWrite(int argc, char *argv[], PCommand_Info cmdInfo, const VpdWriteFor
             return options.help();
         }
     }
-    if (form.helpWhenAlone && argc == 1) {
-        options.help();
-        return 1;
+    // mi_passthruwrite has no page for its word alone: that lacks -o.
+    if (!form.helpWhenAlone && argc == 1) {
+        fprintf(stream, OptionRequired, cmdInfo->cmd, 'o');
+        return 0;
     }
     if (options.endChecks("olf", "olf", 0)) return options.result();
 

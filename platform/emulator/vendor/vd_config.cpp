@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "array.h"
+#include "events.h"
 #include "request.h"
 
 namespace qtzemu {
@@ -125,6 +126,7 @@ uint8_t createVd(Ctx &ctx, const VdSpec &spec, Reply &reply) {
         if (!spec.attachNamespaces) ns.status = QTZ_NS_STATUS_VALID | QTZ_NS_STATUS_ATTACH_ON_CREATE;
         addNamespace(c, ns);
     }
+    recordEvent(c, kEvtVd, kEvtVdCreated, id);
     if (spec.quickInit) startActivity(c, QTZ_NVME_BGA_TYPE_VD_INIT_QUICK, id);
     ctx.changed = true;
     return kReplyOk;
@@ -154,6 +156,7 @@ uint8_t deleteVd(Ctx &ctx, uint32_t id, Reply &reply) {
                                 [id](const Bga &b) { return b.id == id && b.type != QTZ_NVME_BGA_TYPE_HD_MEDIAPATROL; }),
                  c.bgas.end());
     c.vds.erase(std::remove_if(c.vds.begin(), c.vds.end(), [id](const Vd &d) { return d.id == id; }), c.vds.end());
+    recordEvent(c, kEvtVd, kEvtVdDelete, id);
     ctx.changed = true;
     return kReplyOk;
 }

@@ -1,0 +1,50 @@
+// A file named by a command option, opened at once through open_file and
+// then held by the command itself, so that two such files (an input and an
+// output) never share the one handle of the file routines, and closed on
+// every way out of the handler. Naming a second file closes the first.
+#pragma once
+
+#include <stdio.h>
+
+#include "Functions/passthru/file_routines.h"
+
+class OptionFile {
+public:
+    OptionFile() = default;
+    OptionFile(const OptionFile &) = delete;
+    OptionFile &operator=(const OptionFile &) = delete;
+    ~OptionFile() { close(); }
+
+    // The option's value as a file name (one pair of double quotes dropped),
+    // opened with mode; a name too long or a file that does not open leaves
+    // it named but not open.
+    void open(const char *value, const char *mode) {
+        close();
+        named_ = true;
+        char name[QTZ_FILE_NAME_MAX + 1];
+        if (optionFileName(value, name) == 0 && open_file(name, mode) == 0) {
+            handle_ = file;
+            file = NULL;
+        }
+    }
+    bool named() const { return named_; }
+    bool opened() const { return handle_ != NULL; }
+
+    size_t write(const void *bytes, size_t count) { return handle_ != NULL ? fwrite(bytes, 1, count, handle_) : 0; }
+    size_t read(void *bytes, size_t count) { return handle_ != NULL ? fread(bytes, 1, count, handle_) : 0; }
+    // The file's length; the read position is left at its start.
+    long length() {
+        if (handle_ == NULL || fseek(handle_, 0, SEEK_END) != 0) return 0;
+        const long n = ftell(handle_);
+        rewind(handle_);
+        return n < 0 ? 0 : n;
+    }
+    void close() {
+        if (handle_ != NULL) fclose(handle_);
+        handle_ = NULL;
+    }
+
+private:
+    bool named_ = false;
+    FILE *handle_ = NULL;
+};
