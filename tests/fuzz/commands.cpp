@@ -107,6 +107,17 @@ const std::vector<Command> kCommands = {
     {&simple_test_row, {"test", "-t", "10"}},
     {&sbsms_row, {"sbsms", "-t", "read", "-m", "0", "-c", "0", "-f", "3", "-s", "16", "-a", "0x50"}},
     {&simple_oemdata_row, {"oemdata", "-v", "0x1234", "-d", "0x5678", "-s", "serialnumber", "-m", "model"}},
+    {nullptr, {"event", "-c", "0"}},
+    {nullptr, {"event", "-c", "20"}},
+    {nullptr, {"log", "-a", "show"}},
+    {nullptr, {"log", "-a", "show", "--outputfile=log.txt"}},
+    {nullptr, {"dumphba", "-a", "show"}},
+    {nullptr, {"dumphba", "--outputfile=raw_data"}},
+    {nullptr, {"get", "-o", "hba", "-i", "0"}},
+    {nullptr, {"set", "-o", "hba", "-i", "0", "-r", "high"}},
+    {nullptr, {"spi", "-t", "read"}},
+    {nullptr, {"gen", "-t", "attachns", "--list=0,1"}},
+    {&simple_log_vdm_row, {"log_vdm", "-a", "show"}},
 };
 
 }  // namespace
