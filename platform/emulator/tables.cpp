@@ -39,6 +39,7 @@ uint8_t vendorCreateNs(Ctx &, const VendorCall &, Reply &);
 
 // Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
 NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
+NvmeStatus vendorVpdWrite(Ctx &, const VendorData &);
 
 // Structured requests of the pair exchange, by class and sub-operation.
 uint8_t pairAdapterInfo(Ctx &, const PairCall &, Reply &);
@@ -88,6 +89,7 @@ const VendorRow kVendor[] = {
 
 const VendorDataRow kVendorData[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x08, vendorSpiAreaWrite, Access::Change},
+    {0x00, 0x00, vendorVpdWrite, Access::Change},  // CDW12 0: the VPD, the area's first 256 bytes
 };
 
 const PairRow kPair[] = {
