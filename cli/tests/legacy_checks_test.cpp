@@ -3,13 +3,11 @@
 // emulated host.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Functions/simple/unregistered.h"
-#include "child_run.h"
-#include "shell_capture.h"
+#include "legacy_rows.h"
 
 namespace {
 
@@ -19,6 +17,8 @@ using arraytest::caseName;
 using arraytest::dataText;
 using arraytest::inChild;
 using arraytest::line;
+using legacytest::handler;
+using legacytest::helpOf;
 
 const std::string kHost = R"({"adapters": [{
   "name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
@@ -26,25 +26,7 @@ const std::string kHost = R"({"adapters": [{
   "pds": [{"id": 0}, {"id": 1}]
 }]})";
 
-std::function<int()> handler(Command_Info &rowOf, const std::vector<std::string> &words) {
-    return [&rowOf, words] {
-        shelltest::Words w(words);
-        return rowOf.cmdHandler(w.argc(), w.argv(), &rowOf);
-    };
-}
-
-void expectRow(Command_Info &rowOf, const CommandCase &c) {
-    const ChildRun r = inChild(c.host.empty() ? kHost : c.host, handler(rowOf, c.words));
-    EXPECT_EQ(r.stream, c.stream);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.sent, c.sent);
-}
-
-std::string helpOf(const Command_Info &rowOf) {
-    return std::string("Description") + rowOf.cmdShortHelp + rowOf.cmdHelp;
-}
+void expectRow(Command_Info &rowOf, const CommandCase &c) { legacytest::expectRow(rowOf, c, kHost); }
 
 // ---- locate, reset, assign: nothing is ever sent ------------------------------
 

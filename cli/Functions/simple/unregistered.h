@@ -27,3 +27,14 @@ extern Command_Info spare_row;
 int doVPD(int argc, char *argv[], PCommand_Info cmdInfo);
 extern const char vpd_help[], vpd_sh[];
 extern Command_Info vpd_row;
+
+int doPDID(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char id_pd_help[], id_pd_sh[];
+extern Command_Info id_pd_row;
+// The two views of a PD's Identify Controller data (4096 bytes), to stream.
+void showIDInfo(const QTZ_U8 *data);
+void showIDDetail(const QTZ_U8 *data);
+
+int doNS(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char ns_help[], ns_sh[];
+extern Command_Info ns_row;
