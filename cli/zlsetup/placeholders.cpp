@@ -23,11 +23,6 @@ const char simple_log_help[] = PLACEHOLDER_PAGE;
 const char simple_log_sh[] = ":For show/on/off SPI log";
 PLACEHOLDER_HANDLER(doSLog)
 
-/* ---- event ------------------------------------------------------------- */
-const char simple_event_help[] = PLACEHOLDER_PAGE;
-const char simple_event_sh[] = ":For getting event from NVMe Controller.";
-PLACEHOLDER_HANDLER(doSEvent)
-
 /* ---- debuglv ----------------------------------------------------------- */
 const char simple_debuglv_help[] = PLACEHOLDER_PAGE;
 const char simple_debuglv_sh[] = ":For switch debug level target";

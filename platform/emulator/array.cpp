@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "events.h"
 #include "qtz_records.h"
 
 namespace qtzemu {
@@ -44,6 +45,20 @@ void finishRebuild(Controller &c, const Bga &b) {
     if (vd == nullptr) return;
     const bool missing = std::find(vd->members.begin(), vd->members.end(), QTZ_VD_MEMBER_MISSING) != vd->members.end();
     vd->status = missing ? QTZ_VD_STATUS_DEGRADE : QTZ_VD_STATUS_FUNCTIONAL;
+}
+
+// Records the start (0), abort (3) or completion (4) of a VD's activity:
+// each kind has its run of codes from its start code.
+void recordActivity(Controller &c, const Bga &b, uint16_t step, uint32_t time = 0) {
+    uint16_t start;
+    switch (b.type) {
+    case QTZ_NVME_BGA_TYPE_VD_INIT_QUICK:
+    case QTZ_NVME_BGA_TYPE_VD_INIT_BACKGROUND: start = kEvtInitStart; break;
+    case QTZ_NVME_BGA_TYPE_VD_REBUILD: start = kEvtRebuildStart; break;
+    case QTZ_NVME_BGA_TYPE_VD_MEDIAPATROL: start = kEvtMpStart; break;
+    default: return;
+    }
+    recordEvent(c, kEvtVd, static_cast<uint16_t>(start + step), b.id, step == 3 ? kEvtWarning : kEvtNotify, 0, time);
 }
 
 }  // namespace
@@ -123,9 +138,11 @@ void startActivity(Controller &c, uint8_t type, uint16_t vd, uint16_t target) {
     b.duration_ms = durationOf(c, type);
     b.target = target;
     c.bgas.push_back(b);
+    recordActivity(c, b, 0);
 }
 
 void abortActivity(Controller &c, Bga &activity) {
+    recordActivity(c, activity, 3);
     if (activity.type == QTZ_NVME_BGA_TYPE_VD_REBUILD) {
         if (Vd *vd = vdOf(c, activity.id)) {
             for (uint16_t &m : vd->members)
@@ -157,8 +174,11 @@ void settleActivities(Controller &c) {
         running.push_back(b);
     }
     c.bgas = running;
-    for (const Bga &b : done)
+    for (const Bga &b : done) {
         if (b.type == QTZ_NVME_BGA_TYPE_VD_REBUILD) finishRebuild(c, b);
+        // Stamped with the moment it ended, so every reader sees one event.
+        recordActivity(c, b, 4, static_cast<uint32_t>((b.started_ms + b.duration_ms) / 1000));
+    }
 }
 
 }  // namespace qtzemu

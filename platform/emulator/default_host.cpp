@@ -49,7 +49,17 @@ const char *defaultHostText() {
       "namespaces": [
         {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 3750748160, "eui64": "00A0F10000C0B401"}
       ],
-      "bgas": []
+      "bgas": [],
+      "events": [
+        {"class": 2, "code": 0, "time": 1699351204, "seq": 1, "device": 0},
+        {"class": 2, "code": 0, "time": 1699351204, "seq": 2, "device": 1},
+        {"class": 2, "code": 0, "time": 1699351205, "seq": 3, "device": 2},
+        {"class": 2, "code": 0, "time": 1699351205, "seq": 4, "device": 3},
+        {"class": 3, "code": 4, "time": 1699351562, "seq": 5, "device": 0},
+        {"class": 3, "code": 10, "time": 1699351562, "seq": 6, "device": 0},
+        {"class": 3, "code": 14, "time": 1699353371, "seq": 7, "device": 0},
+        {"class": 1, "code": 9, "time": 1699353420, "seq": 8, "device": 0}
+      ]
     },
     {
       "name": "vmhba3",
@@ -82,6 +92,10 @@ const char *defaultHostText() {
       "namespaces": [
         {"nsid": 1, "device_type": 0, "parent": 0, "status": 5, "lba": 1875385008, "eui64": "00A0F10000C0B501"},
         {"nsid": 2, "device_type": 0, "parent": 1, "status": 5, "lba": 1875385008, "eui64": "00A0F10000C0B502"}
+      ],
+      "events": [
+        {"class": 2, "code": 0, "time": 1699351207, "seq": 1, "device": 0},
+        {"class": 2, "code": 0, "time": 1699351207, "seq": 2, "device": 1}
       ]
     }
   ],

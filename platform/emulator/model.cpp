@@ -97,6 +97,10 @@ void validateController(const Controller &c, const std::string &where) {
         check(n.eui64.empty() || (n.eui64.size() == 16 && isHex(n.eui64)), where + ".namespaces.eui64",
               "expected 16 hexadecimal digits");
     }
+    check(c.event_slots != 0 && c.events.size() <= c.event_slots, where + ".events", "more events than event_slots");
+    for (const auto &e : c.events) check(e.params.size() <= 4, where + ".events.params", "at most 4 parameters");
+    for (const auto &w : c.event_windows)
+        check(w.window < kEventTextWindows, where + ".event_windows.window", "expected 0 to 15");
     for (size_t j = 0; j < c.faults.size(); ++j)
         validateRule(c.faults[j], where + ".faults[" + std::to_string(j) + "]");
 }

@@ -193,6 +193,27 @@ struct FaultRule {
     std::optional<uint32_t> count;
 };
 
+// One record of the controller's event log.
+struct Event {
+    uint16_t cls = 0;       // 1 controller, 2 PD, 3 VD, 4 namespace, 5 OEM
+    uint16_t code = 0;
+    uint32_t time = 0;      // seconds: calendar time, or since start-up when small
+    uint32_t seq = 0;
+    uint16_t device = 0;
+    uint8_t severity = 0;   // 0 notify, 1 warning, 2 critical
+    std::vector<uint32_t> params;
+};
+
+// A window of the event text given as it is, in place of the one the
+// records make (for texts no record makes).
+struct EventWindow {
+    uint8_t window = 0;  // 0 to 15
+    std::string text;
+};
+
+constexpr size_t kEventTextWindows = 16;
+constexpr size_t kEventWindowText = 4056;
+
 constexpr size_t kSpiAreaSize = 4096;
 constexpr uint8_t kErasedFlash = 0xFF;
 
@@ -216,6 +237,11 @@ struct Controller {
     Smart smart;
     Firmware firmware_slots;  // it runs identify.firmware
     std::optional<HexBytes> spi_area;  // the SPI flash data area; erased flash when absent
+    // The event log: its slots in the order the controller keeps them, a ring
+    // that may have wrapped (the newest event then stands before the oldest).
+    std::vector<Event> events;
+    uint16_t event_slots = 252;  // a full ring overwrites its oldest event
+    std::vector<EventWindow> event_windows;
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -416,6 +442,21 @@ template <class V> void fields(V &v, FaultRule &r) {
     v("count", r.count);
 }
 
+template <class V> void fields(V &v, Event &e) {
+    v("class", e.cls);
+    v("code", e.code);
+    v("time", e.time);
+    v("seq", e.seq);
+    v("device", e.device);
+    v("severity", e.severity);
+    v("params", e.params);
+}
+
+template <class V> void fields(V &v, EventWindow &w) {
+    v("window", w.window);
+    v("text", w.text, MaxLen{kEventWindowText});
+}
+
 template <class V> void fields(V &v, Controller &c) {
     v("name", c.name, MaxLen{31});
     v("signature", c.signature, MaxLen{31});
@@ -432,6 +473,9 @@ template <class V> void fields(V &v, Controller &c) {
     v("smart", c.smart);
     v("firmware_slots", c.firmware_slots);
     v("spi_area", c.spi_area, MaxLen{kSpiAreaSize});
+    v("events", c.events);
+    v("event_slots", c.event_slots);
+    v("event_windows", c.event_windows);
 }
 
 template <class V> void fields(V &v, Boot &b) {

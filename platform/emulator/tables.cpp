@@ -36,6 +36,7 @@ uint8_t vendorControlBga(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorInitNs(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetNsSharing(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorCreateNs(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorEventText(Ctx &, const VendorCall &, Reply &);
 
 // Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
 NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
@@ -85,6 +86,7 @@ const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_NS, 0x04, vendorCreateNs, Access::Change},
     {QTZ_NVME_CLASS_NS, 0x05, vendorNmic, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x08, vendorNsSmart, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x04, vendorEventText, Access::Read},
 };
 
 const VendorDataRow kVendorData[] = {

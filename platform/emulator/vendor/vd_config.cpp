@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "array.h"
+#include "events.h"
 #include "request.h"
 
 namespace qtzemu {
@@ -88,6 +89,7 @@ uint8_t vendorCreateVd(Ctx &ctx, const VendorCall &call, Reply &reply) {
     c.vds.push_back(vd);
     for (uint32_t n = 0; n < namespaces; ++n)
         addNamespace(c, namespaceOn(freeNamespaceId(c), 1, id, vd.sector_size, vd.lba / namespaces));
+    recordEvent(c, kEvtVd, kEvtVdCreated, id);
     startActivity(c, QTZ_NVME_BGA_TYPE_VD_INIT_QUICK, id);
     ctx.changed = true;
     return kReplyOk;
@@ -108,6 +110,7 @@ uint8_t vendorDeleteVd(Ctx &ctx, const VendorCall &call, Reply &reply) {
                                 [id](const Bga &b) { return b.id == id && b.type != QTZ_NVME_BGA_TYPE_HD_MEDIAPATROL; }),
                  c.bgas.end());
     c.vds.erase(std::remove_if(c.vds.begin(), c.vds.end(), [id](const Vd &d) { return d.id == id; }), c.vds.end());
+    recordEvent(c, kEvtVd, kEvtVdDelete, id);
     ctx.changed = true;
     return kReplyOk;
 }
