@@ -242,6 +242,10 @@ struct Controller {
     std::vector<Event> events;
     uint16_t event_slots = 252;  // a full ring overwrites its oldest event
     std::vector<EventWindow> event_windows;
+    // Event slots in a page of the record read: 63 fill a page's 4096 bytes
+    // from byte 4; a larger count stands for a controller that reports more
+    // than a page holds.
+    uint8_t event_slots_per_page = 63;
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -476,6 +480,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("events", c.events);
     v("event_slots", c.event_slots);
     v("event_windows", c.event_windows);
+    v("event_slots_per_page", c.event_slots_per_page);
 }
 
 template <class V> void fields(V &v, Boot &b) {

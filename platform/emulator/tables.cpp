@@ -48,6 +48,8 @@ uint8_t pairPdList(Ctx &, const PairCall &, Reply &);
 uint8_t pairVdList(Ctx &, const PairCall &, Reply &);
 uint8_t pairVdBgaList(Ctx &, const PairCall &, Reply &);
 uint8_t pairNsOfVd(Ctx &, const PairCall &, Reply &);
+uint8_t pairEventStatus(Ctx &, const PairCall &, Reply &);
+uint8_t pairEventPage(Ctx &, const PairCall &, Reply &);
 
 namespace {
 
@@ -100,6 +102,8 @@ const PairRow kPair[] = {
     {QTZ_NVME_CLASS_VD, 0x00, pairVdList, Access::Read},
     {QTZ_NVME_CLASS_BGA, 0x02, pairVdBgaList, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x01, pairNsOfVd, Access::Read},
+    {QTZ_NVME_CLASS_EVENT, 0x01, pairEventStatus, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x04, pairEventPage, Access::Read},
 };
 
 }  // namespace

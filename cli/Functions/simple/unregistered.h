@@ -38,3 +38,7 @@ void showIDDetail(const QTZ_U8 *data);
 int doNS(int argc, char *argv[], PCommand_Info cmdInfo);
 extern const char ns_help[], ns_sh[];
 extern Command_Info ns_row;
+
+int doEvent(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char event_help[], event_sh[];
+extern Command_Info event_row;
