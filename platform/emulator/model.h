@@ -214,6 +214,23 @@ struct EventWindow {
 constexpr size_t kEventTextWindows = 16;
 constexpr size_t kEventWindowText = 4056;
 
+// One page of a text log as the controller hands it over.
+struct LogPage {
+    std::string text;               // at most kLogPageText bytes; NUL bytes are kept
+    std::optional<uint32_t> length;  // the length word as sent; the text's size when absent
+};
+
+constexpr size_t kLogPageText = 4080;
+
+// The SPI log: the controller's debug message store, with its switch. Its
+// pages are read one after the other, ending with a page of length 0.
+struct TextLog {
+    uint8_t on = 1;                // the switch: 0 off, other values on
+    std::vector<LogPage> pages;
+    bool endless = false;          // the last page comes again and again, never one of length 0
+    uint32_t buffer_size = 4096;   // the console buffer the dump status asks the host for
+};
+
 constexpr size_t kSpiAreaSize = 4096;
 constexpr uint8_t kErasedFlash = 0xFF;
 
@@ -246,6 +263,7 @@ struct Controller {
     // from byte 4; a larger count stands for a controller that reports more
     // than a page holds.
     uint8_t event_slots_per_page = 63;
+    TextLog spi_log;
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -461,6 +479,18 @@ template <class V> void fields(V &v, EventWindow &w) {
     v("text", w.text, MaxLen{kEventWindowText});
 }
 
+template <class V> void fields(V &v, LogPage &p) {
+    v("text", p.text, MaxLen{kLogPageText});
+    v("length", p.length);
+}
+
+template <class V> void fields(V &v, TextLog &l) {
+    v("on", l.on);
+    v("pages", l.pages);
+    v("endless", l.endless);
+    v("buffer_size", l.buffer_size);
+}
+
 template <class V> void fields(V &v, Controller &c) {
     v("name", c.name, MaxLen{31});
     v("signature", c.signature, MaxLen{31});
@@ -481,6 +511,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("event_slots", c.event_slots);
     v("event_windows", c.event_windows);
     v("event_slots_per_page", c.event_slots_per_page);
+    v("spi_log", c.spi_log);
 }
 
 template <class V> void fields(V &v, Boot &b) {

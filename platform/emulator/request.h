@@ -95,6 +95,9 @@ struct Reply {
 // request in flight between its send and its receive.
 struct AdapterRuntime {
     std::optional<Reply> pending;
+    // The next page of the SPI log to read; it starts again after the
+    // length-0 page and at every read of the switch.
+    size_t spiLogPage = 0;
 };
 
 struct Ctx {

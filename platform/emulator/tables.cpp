@@ -50,6 +50,10 @@ uint8_t pairVdBgaList(Ctx &, const PairCall &, Reply &);
 uint8_t pairNsOfVd(Ctx &, const PairCall &, Reply &);
 uint8_t pairEventStatus(Ctx &, const PairCall &, Reply &);
 uint8_t pairEventPage(Ctx &, const PairCall &, Reply &);
+uint8_t pairDumpConsole(Ctx &, const PairCall &, Reply &);
+uint8_t pairDumpStatus(Ctx &, const PairCall &, Reply &);
+uint8_t pairGetDumpConfig(Ctx &, const PairCall &, Reply &);
+uint8_t pairSetDumpConfig(Ctx &, const PairCall &, Reply &);
 
 namespace {
 
@@ -103,6 +107,10 @@ const PairRow kPair[] = {
     {QTZ_NVME_CLASS_BGA, 0x02, pairVdBgaList, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x01, pairNsOfVd, Access::Read},
     {QTZ_NVME_CLASS_EVENT, 0x01, pairEventStatus, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x00, pairDumpConsole, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x01, pairDumpStatus, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x02, pairGetDumpConfig, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x03, pairSetDumpConfig, Access::Change},
     {QTZ_NVME_CLASS_DEBUG, 0x04, pairEventPage, Access::Read},
 };
 

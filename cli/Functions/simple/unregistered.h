@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common.h"
+#include "qtz_requests.h"
 
 int doSCreate(int argc, char *argv[], PCommand_Info cmdInfo);
 extern const char simple_create_help[], simple_create_sh[];
@@ -42,3 +43,13 @@ extern Command_Info ns_row;
 int doEvent(int argc, char *argv[], PCommand_Info cmdInfo);
 extern const char event_help[], event_sh[];
 extern Command_Info event_row;
+
+int doDump(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char dump_help[], dump_sh[];
+extern Command_Info dump_row;
+// The console dump (a non-zero flag also writes it to the open output file),
+// the switch read and the switch write; each returns 0 or the failing
+// request's result.
+int dumpConsole(int output_file_flag);
+int getDumpCfg(void);
+int setDumpCfg(PNVME_Debug_Dump_Config config);
