@@ -29,10 +29,13 @@ struct ChildRun {
 };
 
 // Runs body in a child process on the host, after start-up; what it sent
-// after start-up, printed and returned.
-inline ChildRun inChild(const std::string &hostJson, const std::function<int()> &body) {
+// after start-up, printed and returned. With `input` the body reads it as
+// its standard input, which then ends.
+inline ChildRun inChild(const std::string &hostJson, const std::function<int()> &body,
+                        const std::string *input = nullptr) {
     qtztest::TempDir dir;
     qtztest::writeFile(dir.file("host.json"), hostJson);
+    if (input != nullptr) qtztest::writeFile(dir.file("stdin.txt"), *input);
     const std::string log = dir.file("cmd.log");
     fflush(stdout);
     fflush(stderr);
@@ -44,6 +47,7 @@ inline ChildRun inChild(const std::string &hostJson, const std::function<int()> 
         setenv("PATH", (qtztest::buildPath("platform/tools") + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
         if (!freopen(dir.file("out.txt").c_str(), "w", stdout) || !freopen(dir.file("err.txt").c_str(), "w", stderr))
             _exit(255);
+        if (input != nullptr && !freopen(dir.file("stdin.txt").c_str(), "r", stdin)) _exit(255);
         QTZ_Init();
         gNumAdaptersFound = static_cast<QTZ_U8>(QTZ_Adapter_GetCount());
         std::vector<NVME_Adapter_Info> infos(gNumAdaptersFound, NVME_Adapter_Info{});

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "qtz_records.h"
 #include "request.h"
@@ -85,5 +87,37 @@ uint64_t resumedStart(const Bga &activity);
 // those whose time is up are done (a rebuild leaves its VD functional), the
 // others show how far they got.
 void settleActivities(Controller &c);
+
+// The array changes that the vendor commands and the structured requests of
+// the pair exchange both make, with the same checks and refusal codes. Each
+// returns the status byte (0, or the code it refused with through `refuse`).
+
+// A VD to create: its level, stripe code (0 128 KB, 1 256 KB, 2 512 KB) and
+// members; its namespaces either `nsCount` equal ones (0: one) or, when
+// `nsSizes` is given, one per size in sectors (0: what the others leave).
+struct VdSpec {
+    uint8_t raidMode = 0;
+    uint8_t stripeCode = 0;
+    std::vector<uint16_t> members;
+    uint32_t nsCount = 0;
+    std::vector<uint64_t> nsSizes;
+    std::string name;
+    bool quickInit = true;
+    // Namespaces attached for the host at once, or left for the host to
+    // attach (status bit 1).
+    bool attachNamespaces = true;
+};
+// The checks of a create but for its namespaces, and the capacity the VD
+// would have (sectors of sectorSize bytes).
+uint8_t checkVd(Controller &c, const VdSpec &spec, Reply &reply, uint64_t *lba, uint32_t *sectorSize);
+uint8_t createVd(Ctx &ctx, const VdSpec &spec, Reply &reply);
+uint8_t deleteVd(Ctx &ctx, uint32_t id, Reply &reply);
+uint8_t importVd(Ctx &ctx, uint32_t id, Reply &reply);
+// Activities: kind 1 quick or 2 background initialization; the PD a rebuild
+// writes; the control operation (QTZ_BGA_OPERATION).
+uint8_t startVdInit(Ctx &ctx, uint32_t vd, uint32_t kind, Reply &reply);
+uint8_t startVdMediaPatrol(Ctx &ctx, uint32_t vd, Reply &reply);
+uint8_t startRebuild(Ctx &ctx, uint32_t vd, uint32_t pd, Reply &reply);
+uint8_t controlBga(Ctx &ctx, uint32_t vd, uint32_t operation, Reply &reply);
 
 }  // namespace qtzemu

@@ -71,6 +71,12 @@ struct AdapterInfoFields {
     std::string build_date;
 };
 
+// The controller's RAID settings (NVME_Adapter_Config).
+struct AdapterConfig {
+    uint8_t auto_rebuild_on = 1;  // 1 on, other values off
+    uint8_t bga_rate = 2;         // 0 high, 2 medium, 0x20 low
+};
+
 // A SMART / Health Information log as a drive reports it. The temperature
 // is in kelvin; 0 takes the record's own (a PD's temperature) or a default.
 struct Smart {
@@ -264,6 +270,7 @@ struct Controller {
     // than a page holds.
     uint8_t event_slots_per_page = 63;
     TextLog spi_log;
+    AdapterConfig config;
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -347,6 +354,11 @@ template <class V> void fields(V &v, AdapterInfoFields &f) {
     v("link", f.link, MaxLen{20});
     v("pcie", f.pcie);
     v("build_date", f.build_date, MaxLen{12});
+}
+
+template <class V> void fields(V &v, AdapterConfig &c) {
+    v("auto_rebuild_on", c.auto_rebuild_on);
+    v("bga_rate", c.bga_rate);
 }
 
 template <class V> void fields(V &v, Smart &s) {
@@ -512,6 +524,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("event_windows", c.event_windows);
     v("event_slots_per_page", c.event_slots_per_page);
     v("spi_log", c.spi_log);
+    v("config", c.config);
 }
 
 template <class V> void fields(V &v, Boot &b) {

@@ -132,4 +132,18 @@ NVME_BGA_Status vdBgaRecord(const Controller &c, uint16_t vd) {
     return r;
 }
 
+NVME_BGA_Status pdBgaRecord(const Controller &c, uint16_t pd) {
+    NVME_BGA_Status r;
+    std::memset(&r, 0, sizeof r);
+    r.ID = static_cast<QTZ_U8>(pd);
+    for (const auto &b : c.bgas) {
+        if (b.id != pd || b.type != QTZ_NVME_BGA_TYPE_HD_MEDIAPATROL) continue;
+        r.BgaType = b.type;
+        r.Percentage = b.percentage;
+        r.BgaStatus = b.status;
+        break;
+    }
+    return r;
+}
+
 }  // namespace qtzemu

@@ -15,6 +15,8 @@ NVME_VD_Info vdInfoRecord(const Controller &c, const Vd &d);
 NVME_NS_Info nsInfoRecord(const Controller &c, const Namespace &ns);
 // The activity running on a VD; a record of type NONE when it has none.
 NVME_BGA_Status vdBgaRecord(const Controller &c, uint16_t vd);
+// The media patrol running on a PD; a record of type NONE when it has none.
+NVME_BGA_Status pdBgaRecord(const Controller &c, uint16_t pd);
 
 // Namespace records a reply holds at most.
 constexpr size_t kNsRecordsPerReply = QTZ_NS_INFO_PER_REPLY;

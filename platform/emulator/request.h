@@ -121,6 +121,13 @@ struct PairCall {
     uint8_t wordCount = 0;
     const uint8_t *data = nullptr;
     uint16_t dataLength = 0;
+
+    // The request record at the start of the data; false when the data is shorter.
+    template <class T> bool record(T &r) const {
+        if (dataLength < sizeof r) return false;
+        std::memcpy(&r, data, sizeof r);
+        return true;
+    }
 };
 
 // A vendor data write (C7h) as its handler sees it: the class, sub-operation

@@ -48,6 +48,18 @@ uint8_t pairPdList(Ctx &, const PairCall &, Reply &);
 uint8_t pairVdList(Ctx &, const PairCall &, Reply &);
 uint8_t pairVdBgaList(Ctx &, const PairCall &, Reply &);
 uint8_t pairNsOfVd(Ctx &, const PairCall &, Reply &);
+uint8_t pairAdapterConfig(Ctx &, const PairCall &, Reply &);
+uint8_t pairSetAdapterConfig(Ctx &, const PairCall &, Reply &);
+uint8_t pairVdNameList(Ctx &, const PairCall &, Reply &);
+uint8_t pairSetVdNames(Ctx &, const PairCall &, Reply &);
+uint8_t pairCreateVd(Ctx &, const PairCall &, Reply &);
+uint8_t pairDeleteVd(Ctx &, const PairCall &, Reply &);
+uint8_t pairImportVd(Ctx &, const PairCall &, Reply &);
+uint8_t pairPdBgaList(Ctx &, const PairCall &, Reply &);
+uint8_t pairControlBga(Ctx &, const PairCall &, Reply &);
+uint8_t pairStartVdInit(Ctx &, const PairCall &, Reply &);
+uint8_t pairStartRebuild(Ctx &, const PairCall &, Reply &);
+uint8_t pairStartVdMediaPatrol(Ctx &, const PairCall &, Reply &);
 uint8_t pairEventStatus(Ctx &, const PairCall &, Reply &);
 uint8_t pairEventPage(Ctx &, const PairCall &, Reply &);
 uint8_t pairDumpConsole(Ctx &, const PairCall &, Reply &);
@@ -106,6 +118,18 @@ const PairRow kPair[] = {
     {QTZ_NVME_CLASS_VD, 0x00, pairVdList, Access::Read},
     {QTZ_NVME_CLASS_BGA, 0x02, pairVdBgaList, Access::Read},
     {QTZ_NVME_CLASS_NS, 0x01, pairNsOfVd, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x01, pairAdapterConfig, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x02, pairSetAdapterConfig, Access::Change},
+    {QTZ_NVME_CLASS_VD, 0x01, pairVdNameList, Access::Read},
+    {QTZ_NVME_CLASS_VD, 0x02, pairSetVdNames, Access::Change},
+    {QTZ_NVME_CLASS_VD, 0x03, pairCreateVd, Access::Change},  // a size query changes nothing
+    {QTZ_NVME_CLASS_VD, 0x04, pairDeleteVd, Access::Change},
+    {QTZ_NVME_CLASS_VD, 0x06, pairImportVd, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x01, pairPdBgaList, Access::Read},
+    {QTZ_NVME_CLASS_BGA, 0x04, pairControlBga, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x06, pairStartVdInit, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x07, pairStartRebuild, Access::Change},
+    {QTZ_NVME_CLASS_BGA, 0x0A, pairStartVdMediaPatrol, Access::Change},
     {QTZ_NVME_CLASS_EVENT, 0x01, pairEventStatus, Access::Read},
     {QTZ_NVME_CLASS_DEBUG, 0x00, pairDumpConsole, Access::Read},
     {QTZ_NVME_CLASS_DEBUG, 0x01, pairDumpStatus, Access::Read},

@@ -2,7 +2,8 @@
 // namespace of NSID to the controllers of the 4096-byte Controller List the
 // host sends (a 16-bit count, then the 16-bit controller ids). This
 // controller's own id changes whether the host sees the namespace (status
-// bit 2); other ids are kept as the namespace's other controllers.
+// bit 2, which also clears bit 1, "to be attached"); other ids are kept as
+// the namespace's other controllers.
 #include <algorithm>
 #include <vector>
 
@@ -52,8 +53,11 @@ NvmeStatus nsAttachment(Ctx &ctx, Request &req) {
     }
     for (uint16_t id : ids) {
         if (id == own) {
-            ns->status = select == kSelectAttach ? static_cast<uint8_t>(ns->status | QTZ_NS_STATUS_ACTIVE)
-                                                 : static_cast<uint8_t>(ns->status & ~QTZ_NS_STATUS_ACTIVE);
+            // An attachment also ends the wait of a namespace left to be
+            // attached when its VD was created.
+            ns->status = select == kSelectAttach
+                             ? static_cast<uint8_t>((ns->status | QTZ_NS_STATUS_ACTIVE) & ~QTZ_NS_STATUS_ATTACH_ON_CREATE)
+                             : static_cast<uint8_t>(ns->status & ~QTZ_NS_STATUS_ACTIVE);
         } else if (select == kSelectAttach) {
             ns->controllers.push_back(id);
         } else {

@@ -1,9 +1,13 @@
 // List requests of the pair exchange: a 16-byte header (first id, records
 // asked for) and the records behind it, returned filled. PD information
-// (E1h/00h), VD information (E2h/00h), BGA status of VDs (E3h/02h); and the
-// namespaces of a VD (E5h/01h: VD id in the third word, bare records).
+// (E1h/00h), VD information (E2h/00h), VD names (E2h/01h read, 02h write),
+// BGA status of PDs (E3h/01h) and of VDs (E3h/02h); and the namespaces of a
+// VD (E5h/01h: VD id in the third word, bare records).
 #include <cstddef>
 #include <cstring>
+#include <vector>
+
+#include "array.h"
 
 #include "records.h"
 #include "request.h"
@@ -64,6 +68,45 @@ uint8_t pairVdList(Ctx &ctx, const PairCall &call, Reply &reply) {
         const Vd *vd = ctx.ctrl.findVd(id);
         if (vd != nullptr) r = vdInfoRecord(ctx.ctrl, *vd);
         return vd != nullptr;
+    });
+}
+
+uint8_t pairVdNameList(Ctx &ctx, const PairCall &call, Reply &reply) {
+    return listReply<NVME_VD_Config>(call, reply, kReplyInvalidVd, [&](uint16_t id, NVME_VD_Config &r) {
+        const Vd *vd = ctx.ctrl.findVd(id);
+        if (vd == nullptr) return false;
+        std::memset(&r, 0, sizeof r);
+        r.ID = vd->id;
+        padText(r.Name, sizeof r.Name, vd->name, '\0');
+        return true;
+    });
+}
+
+// Names the VDs of the records after the header; a record naming no VD
+// refuses the whole request before any name changes.
+uint8_t pairSetVdNames(Ctx &ctx, const PairCall &call, Reply &) {
+    ListHeader h;
+    if (!call.record(h)) return kReplyInvalidParameter;
+    const size_t count = h.numRequested;
+    if (sizeof h + count * sizeof(NVME_VD_Config) > call.dataLength) return kReplyInvalidParameter;
+    std::vector<NVME_VD_Config> records(count);
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(&records[i], call.data + sizeof h + i * sizeof(NVME_VD_Config), sizeof(NVME_VD_Config));
+        if (vdOf(ctx.ctrl, records[i].ID) == nullptr) return kReplyInvalidVd;
+    }
+    for (const NVME_VD_Config &r : records) {
+        const char *name = reinterpret_cast<const char *>(r.Name);
+        vdOf(ctx.ctrl, r.ID)->name.assign(name, strnlen(name, sizeof r.Name));
+    }
+    ctx.changed = true;
+    return kReplyOk;
+}
+
+uint8_t pairPdBgaList(Ctx &ctx, const PairCall &call, Reply &reply) {
+    return listReply<NVME_BGA_Status>(call, reply, kReplyInvalidPd, [&](uint16_t id, NVME_BGA_Status &r) {
+        if (ctx.ctrl.findPd(id) == nullptr) return false;
+        r = pdBgaRecord(ctx.ctrl, id);
+        return true;
     });
 }
 

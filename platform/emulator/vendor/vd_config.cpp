@@ -20,6 +20,8 @@ constexpr uint64_t kMemberGranule = 2048;
 constexpr uint16_t kStripeBlocks[] = {256, 512, 1024};
 // Table id that names every table of a PD.
 constexpr uint16_t kEveryTable = 0xFF;
+// The most namespaces one VD is made with.
+constexpr uint32_t kMaxNamespacesPerVd = 0xFF;
 
 bool countFits(const RaidLevel &level, size_t n) {
     return n >= level.minimum && (level.maximum == 0 || n <= level.maximum) && n % level.multiple == 0;
@@ -44,61 +46,105 @@ Namespace namespaceOn(uint8_t nsid, uint8_t deviceType, uint16_t parent, uint32_
 
 }  // namespace
 
-uint8_t vendorCreateVd(Ctx &ctx, const VendorCall &call, Reply &reply) {
-    Controller &c = ctx.ctrl;
+uint8_t checkVd(Controller &c, const VdSpec &spec, Reply &reply, uint64_t *lba, uint32_t *sectorSize) {
     if (!raidMode(c)) return refuse(reply, kCodeNotSupported);
-    const uint8_t stripe = call.param & 0xF;
-    const RaidLevel *level = raidLevel(static_cast<uint8_t>(call.param >> 8));
+    const RaidLevel *level = raidLevel(spec.raidMode);
     if (level == nullptr || (c.info.support_raid_mode & (1u << level->supportBit)) == 0)
         return refuse(reply, kCodeInvalidRaidMode);
-    if (stripe > 2 || (c.info.stripe_size_supported & (1u << stripe)) == 0) return refuse(reply, kCodeInvalidSbs);
+    if (spec.stripeCode > 2 || (c.info.stripe_size_supported & (1u << spec.stripeCode)) == 0)
+        return refuse(reply, kCodeInvalidSbs);
 
-    std::vector<Pd *> members;
-    for (unsigned id = 0; id < 32; ++id) {
-        if ((call.req.cdw[13] & (1u << id)) == 0) continue;
-        Pd *pd = pdOf(c, id);
+    std::vector<const Pd *> members;
+    for (uint16_t id : spec.members) {
+        const Pd *pd = c.findPd(id);
         if (pd == nullptr) return refuse(reply, kCodeInvalidHd);
         if ((pd->status & QTZ_PD_STATUS_ASSIGNED) != 0) return refuse(reply, kCodeHdAssigned);
+        for (const Pd *other : members)
+            if (other == pd) return refuse(reply, kCodeInvalidHdCount);  // named twice
         members.push_back(pd);
     }
-    if (!countFits(*level, members.size()) || (c.info.max_pd_per_vd != 0 && members.size() > c.info.max_pd_per_vd))
+    if (members.empty() || !countFits(*level, members.size()) ||
+        (c.info.max_pd_per_vd != 0 && members.size() > c.info.max_pd_per_vd))
         return refuse(reply, kCodeInvalidHdCount);
     uint64_t smallest = members.front()->lba;
     for (const Pd *pd : members) {
         if (pd->sector_size != members.front()->sector_size) return refuse(reply, kCodeHdSectorSizeMismatch);
         smallest = std::min(smallest, pd->lba);
     }
-    const uint32_t namespaces = call.req.cdw[14] == 0 ? 1 : call.req.cdw[14];
-    if ((c.info.max_ns_per_vd != 0 && namespaces > c.info.max_ns_per_vd) || namespaces > freeNamespaceIds(c))
+    *lba = smallest / kMemberGranule * kMemberGranule * dataMembers(*level, members.size());
+    *sectorSize = members.front()->sector_size;
+    return kReplyOk;
+}
+
+uint8_t createVd(Ctx &ctx, const VdSpec &spec, Reply &reply) {
+    Controller &c = ctx.ctrl;
+    uint64_t lba = 0;
+    uint32_t sectorSize = 0;
+    if (const uint8_t refused = checkVd(c, spec, reply, &lba, &sectorSize)) return refused;
+    // The sizes of the namespaces, in sectors.
+    std::vector<uint64_t> sizes = spec.nsSizes;
+    if (sizes.empty()) {
+        const uint32_t count = spec.nsCount == 0 ? 1 : spec.nsCount;
+        if (count > kMaxNamespacesPerVd) return refuse(reply, kCodeInvalidNsCount);
+        sizes.assign(count, lba / count);
+    } else {
+        uint64_t used = 0;
+        size_t rest = 0;
+        for (uint64_t size : sizes) {
+            if (size == 0) ++rest;
+            else if (size > lba - used) return refuse(reply, kCodeNsCapOutOfRange);
+            else used += size;
+        }
+        if (rest > 1) return refuse(reply, kCodeInvalidParameter);
+        for (uint64_t &size : sizes)
+            if (size == 0) size = lba - used;
+        for (uint64_t size : sizes)
+            if (size == 0) return refuse(reply, kCodeNsCapOutOfRange);
+    }
+    if ((c.info.max_ns_per_vd != 0 && sizes.size() > c.info.max_ns_per_vd) || sizes.size() > freeNamespaceIds(c))
         return refuse(reply, kCodeInvalidNsCount);
     const uint8_t id = lowestFreeVdId(c);
     if (id == 0xFF) return refuse(reply, kCodeNoAvailableId);
 
+    const RaidLevel *level = raidLevel(spec.raidMode);
     Vd vd;
     vd.id = id;
     vd.status = QTZ_VD_STATUS_FUNCTIONAL;
     vd.raid_mode = level->code;
-    for (Pd *pd : members) {
-        vd.members.push_back(pd->id);
-        pd->status |= QTZ_PD_STATUS_ASSIGNED;
+    for (uint16_t member : spec.members) {
+        vd.members.push_back(member);
+        pdOf(c, member)->status |= QTZ_PD_STATUS_ASSIGNED;
     }
-    vd.lba = smallest / kMemberGranule * kMemberGranule * dataMembers(*level, members.size());
+    vd.lba = lba;
     vd.parity = level->parity;
-    vd.stripe_blocks = kStripeBlocks[stripe];
-    vd.sector_size = members.front()->sector_size;
+    vd.stripe_blocks = kStripeBlocks[spec.stripeCode];
+    vd.sector_size = sectorSize;
+    vd.name = spec.name;
     c.vds.push_back(vd);
-    for (uint32_t n = 0; n < namespaces; ++n)
-        addNamespace(c, namespaceOn(freeNamespaceId(c), 1, id, vd.sector_size, vd.lba / namespaces));
+    for (uint64_t size : sizes) {
+        Namespace ns = namespaceOn(freeNamespaceId(c), 1, id, vd.sector_size, size);
+        if (!spec.attachNamespaces) ns.status = QTZ_NS_STATUS_VALID | QTZ_NS_STATUS_ATTACH_ON_CREATE;
+        addNamespace(c, ns);
+    }
     recordEvent(c, kEvtVd, kEvtVdCreated, id);
-    startActivity(c, QTZ_NVME_BGA_TYPE_VD_INIT_QUICK, id);
+    if (spec.quickInit) startActivity(c, QTZ_NVME_BGA_TYPE_VD_INIT_QUICK, id);
     ctx.changed = true;
     return kReplyOk;
 }
 
-uint8_t vendorDeleteVd(Ctx &ctx, const VendorCall &call, Reply &reply) {
+uint8_t vendorCreateVd(Ctx &ctx, const VendorCall &call, Reply &reply) {
+    VdSpec spec;
+    spec.stripeCode = call.param & 0xF;
+    spec.raidMode = static_cast<uint8_t>(call.param >> 8);
+    for (uint16_t id = 0; id < 32; ++id)
+        if ((call.req.cdw[13] & (1u << id)) != 0) spec.members.push_back(id);
+    spec.nsCount = call.req.cdw[14];
+    return createVd(ctx, spec, reply);
+}
+
+uint8_t deleteVd(Ctx &ctx, uint32_t id, Reply &reply) {
     Controller &c = ctx.ctrl;
-    const uint16_t id = call.param;
-    const Vd *vd = c.findVd(id);
+    const Vd *vd = vdOf(c, id);
     if (vd == nullptr) return refuse(reply, kCodeInvalidLd);
     for (uint16_t member : vd->members)
         if (Pd *pd = pdOf(c, member))
@@ -115,11 +161,12 @@ uint8_t vendorDeleteVd(Ctx &ctx, const VendorCall &call, Reply &reply) {
     return kReplyOk;
 }
 
-uint8_t vendorImportVd(Ctx &ctx, const VendorCall &call, Reply &reply) {
+uint8_t vendorDeleteVd(Ctx &ctx, const VendorCall &call, Reply &reply) { return deleteVd(ctx, call.param, reply); }
+
+uint8_t importVd(Ctx &ctx, uint32_t id, Reply &reply) {
     Controller &c = ctx.ctrl;
     if (!raidMode(c) || (c.info.features & QTZ_FEATURE_IMPORT) == 0) return refuse(reply, kCodeNotSupported);
-    const uint32_t id = call.req.cdw[14];
-    Vd *vd = id <= 0xFFFF ? vdOf(c, id) : nullptr;
+    Vd *vd = vdOf(c, id);
     if (vd == nullptr) return refuse(reply, kCodeInvalidLd);
     if (vd->importable != 1) return refuse(reply, kCodeImportAlreadyInTable);
     bool missing = false;
@@ -137,6 +184,10 @@ uint8_t vendorImportVd(Ctx &ctx, const VendorCall &call, Reply &reply) {
         if (ns.device_type == 1 && ns.parent == vd->id) ns.status |= QTZ_NS_STATUS_VALID | QTZ_NS_STATUS_ACTIVE;
     ctx.changed = true;
     return kReplyOk;
+}
+
+uint8_t vendorImportVd(Ctx &ctx, const VendorCall &call, Reply &reply) {
+    return importVd(ctx, call.req.cdw[14], reply);
 }
 
 uint8_t vendorImportPdNsTable(Ctx &ctx, const VendorCall &call, Reply &reply) {

@@ -1,0 +1,56 @@
+// The legacy array and information modules built on the structured
+// requests. No command table names them (the table words run the commands
+// of the vendor command set); each is built, linked and tested through a
+// row of its own: the word of its usage line and its own help texts.
+#pragma once
+
+#include "common.h"
+#include "qtz_requests.h"
+
+int doInfo(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char info_help[], info_sh[];
+extern Command_Info info_row;
+
+int doGet(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char get_help[], get_sh[];
+extern Command_Info get_row;
+
+int doSet(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char set_help[], set_sh[];
+extern Command_Info set_row;
+
+int doMP(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char mp_help[], mp_sh[];
+extern Command_Info mp_row;
+
+int doRebuild(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char rebuild_help[], rebuild_sh[];
+extern Command_Info rebuild_row;
+
+int doInit(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char init_help[], init_sh[];
+extern Command_Info init_row;
+
+int doDelete(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char delete_help[], delete_sh[];
+extern Command_Info delete_row;
+
+int doImport(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char import_help[], import_sh[];
+extern Command_Info import_row;
+// Imports VD vdId into the controller: 0 when it was imported or is not
+// importable, else the failed request's status.
+QTZ_U32 importVD(QTZ_U8 adapter, QTZ_U16 vdId);
+
+int doCreate(int argc, char *argv[], PCommand_Info cmdInfo);
+extern const char create_help[], create_sh[];
+extern Command_Info create_row;
+// A VD name of blanks, digits, letters and '_' only.
+bool vdNameCharactersValid(const char *name);
+// "R0", "R1", "R10", "JBOD", or "NA" for another RAID code.
+const char *RaidModeStrInCreate(QTZ_U8 mode);
+// Fills NSCount and NSSize from the list (none: typed at the prompt, after
+// its help) or from lines typed until one is valid; sizes are in sectors of
+// the size answer's SectorSize, which is not 0. 0 when a list is stored; 1
+// when standard input ended first.
+int assignNamespaceList(PNVME_Create_VD create, PNVME_PreCreate_VD size, const char *list);
