@@ -6,19 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "Functions/simple/unregistered.h"
-#include "legacy_rows.h"
+#include "Functions/array/legacy_commands.h"
+#include "legacy_run.h"
 
 namespace {
 
 using arraytest::ChildRun;
-using arraytest::CommandCase;
-using arraytest::caseName;
+using legacy::Case;
+using legacy::caseName;
 using arraytest::dataText;
 using arraytest::inChild;
 using arraytest::line;
-using legacytest::handler;
-using legacytest::helpOf;
+using legacy::helpOf;
 
 const std::string kHost = R"({"adapters": [{
   "name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
@@ -26,14 +25,14 @@ const std::string kHost = R"({"adapters": [{
   "pds": [{"id": 0}, {"id": 1}]
 }]})";
 
-void expectRow(Command_Info &rowOf, const CommandCase &c) { legacytest::expectRow(rowOf, c, kHost); }
+void expectRow(Command_Info &rowOf, const Case &c) { legacy::expectCase(rowOf, c, kHost); }
 
 // ---- locate, reset, assign: nothing is ever sent ------------------------------
 
-class LocateCommand : public ::testing::TestWithParam<CommandCase> {};
+class LocateCommand : public ::testing::TestWithParam<Case> {};
 TEST_P(LocateCommand, ChecksOptions) { expectRow(locate_row, GetParam()); }
 
-const CommandCase kLocates[] = {
+const Case kLocates[] = {
     {"ObjectAndAction", {"locate", "-o", "ep", "-i", "0", "-a", "on"}, "", "", 0, {}},
     {"IdNotRequired", {"locate", "-o", "EP", "-a", "OFF"}, "", "", 0, {}},
     {"RootComplexLongForms", {"locate", "--object=rc", "--id=2", "--action=on"}, "", "", 0, {}},
@@ -53,15 +52,15 @@ const CommandCase kLocates[] = {
     {"MissingObject", {"locate", "-a", "on"}, "locate: option -o is required\n", "", 1, {}},
     {"WordAlone", {"locate"}, "locate: option -o is required\n", "", 1, {}},
     {"Help", {"locate", "-o", "ep", "-h"}, helpOf(locate_row), "", 0, {}},
-    {"OtherLetterShowsHelp", {"locate", "-x"}, "", "", 1, {}, "", "locate: illegal option -- x\n"},
-    {"MissingValue", {"locate", "-o"}, "", "", 1, {}, "", "locate: option requires an argument -- o\n"},
+    {"UnknownOption", {"locate", "-x"}, "", "", 1, {}, "", {}, "locate: illegal option -- x\n"},
+    {"MissingValue", {"locate", "-o"}, "", "", 1, {}, "", {}, "locate: option requires an argument -- o\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Locate, LocateCommand, ::testing::ValuesIn(kLocates), caseName);
 
-class ResetCommand : public ::testing::TestWithParam<CommandCase> {};
+class ResetCommand : public ::testing::TestWithParam<Case> {};
 TEST_P(ResetCommand, ChecksOptions) { expectRow(reset_row, GetParam()); }
 
-const CommandCase kResets[] = {
+const Case kResets[] = {
     {"PowerReset", {"reset", "-i", "0", "-t", "power"}, "", "", 0, {}},
     {"DeviceResetLongForms", {"reset", "--pd_id=1", "--type=DEVICE"}, "", "", 0, {}},
     {"OnlyType", {"reset", "-t", "power"}, "reset: option -i is required\n", "", 1, {}},
@@ -75,14 +74,14 @@ const CommandCase kResets[] = {
     {"TypeTwice", {"reset", "-i", "0", "-t", "power", "-t", "power"}, "Duplicated option specified.\n", "", 1, {}},
     {"IdTwice", {"reset", "-i", "0", "-i", "1", "-t", "power"}, "Duplicated option specified.\n", "", 1, {}},
     {"Help", {"reset", "--help"}, helpOf(reset_row), "", 0, {}},
-    {"UnknownOption", {"reset", "-q"}, "", "", 1, {}, "", "reset: illegal option -- q\n"},
+    {"UnknownOption", {"reset", "-q"}, "", "", 1, {}, "", {}, "reset: illegal option -- q\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Reset, ResetCommand, ::testing::ValuesIn(kResets), caseName);
 
-class AssignCommand : public ::testing::TestWithParam<CommandCase> {};
+class AssignCommand : public ::testing::TestWithParam<Case> {};
 TEST_P(AssignCommand, ChecksOptions) { expectRow(spare_row, GetParam()); }
 
-const CommandCase kAssigns[] = {
+const Case kAssigns[] = {
     {"Disk", {"assign", "-d", "1"}, "", "", 0, {}},
     {"LongForm", {"assign", "--pdid", "1"}, "", "", 0, {}},
     {"NotANumber", {"assign", "-d", "x"}, "-d : invalid disk id 'x'\n", "", 1, {}},
@@ -91,7 +90,7 @@ const CommandCase kAssigns[] = {
     {"Missing", {"assign", "extra"}, "assign: option -d is required\n", "", 1, {}},
     {"WordAlone", {"assign"}, "assign: option -d is required\n", "", 1, {}},
     {"Help", {"assign", "-h"}, helpOf(spare_row), "", 0, {}},
-    {"UnknownOption", {"assign", "-q"}, "", "", 1, {}, "", "assign: illegal option -- q\n"},
+    {"UnknownOption", {"assign", "-q"}, "", "", 1, {}, "", {}, "assign: illegal option -- q\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Assign, AssignCommand, ::testing::ValuesIn(kAssigns), caseName);
 
@@ -174,7 +173,7 @@ VpdRun runVpd(std::vector<std::string> words, const std::vector<uint8_t> &input,
         if (w.find("{in}") != std::string::npos) w.replace(w.find("{in}"), 4, in);
     }
     VpdRun r;
-    r.run = inChild(hostWithVpd(vpd), handler(vpd_row, words));
+    r.run = inChild(hostWithVpd(vpd), legacy::rowHandler(vpd_row, words));
     FILE *f = fopen(out.c_str(), "rb");
     r.output = f != NULL ? qtztest::readFile(out) : "-";
     if (f != NULL) fclose(f);
@@ -235,9 +234,9 @@ TEST(VpdCommand, WriteIsSeenByTheNextRead) {
     const std::vector<uint8_t> input = pattern(256, 11);
     qtztest::writeFile(in, std::string(input.begin(), input.end()));
     const ChildRun r = inChild(hostWithVpd(pattern(256, 1)), [&] {
-        const int written = handler(vpd_row, {"vpd", "-t", "vsw", "--inputfile", in})();
+        const int written = legacy::rowHandler(vpd_row, {"vpd", "-t", "vsw", "--inputfile", in})();
         fprintf(stream, "|");
-        return written | handler(vpd_row, {"vpd", "-t", "read"})();
+        return written | legacy::rowHandler(vpd_row, {"vpd", "-t", "read"})();
     });
     EXPECT_EQ(r.stream, "Write VPD via vendor specific successful.\n|" + rawText(input));
     EXPECT_EQ(r.status, 0);
@@ -296,7 +295,7 @@ TEST(VpdCommand, FailedReadWritesNoFile) {
     host.replace(host.find("\"pds\""), 5, R"("faults": [{"opc": "0x02", "sc": 2}], "pds")");
     qtztest::TempDir dir;
     const std::string out = dir.file("out.bin");
-    const ChildRun r = inChild(host, handler(vpd_row, {"vpd", "-t", "read", "--outputfile", out}));
+    const ChildRun r = inChild(host, legacy::rowHandler(vpd_row, {"vpd", "-t", "read", "--outputfile", out}));
     EXPECT_EQ(r.stream, "Read VPD failed.\n");
     EXPECT_EQ(r.out, "Invalid Field in Command (Status Code: 0x2)\n");
     EXPECT_EQ(r.status, 2);
@@ -309,7 +308,7 @@ TEST(VpdCommand, FailedWriteGivesItsStatus) {
     qtztest::TempDir dir;
     const std::string in = dir.file("in.bin");
     qtztest::writeFile(in, "vpd");
-    const ChildRun r = inChild(host, handler(vpd_row, {"vpd", "-t", "vsw", "--inputfile", in}));
+    const ChildRun r = inChild(host, legacy::rowHandler(vpd_row, {"vpd", "-t", "vsw", "--inputfile", in}));
     EXPECT_EQ(r.stream, "Write VPD via vendor specific failed.\n");
     EXPECT_EQ(r.status, 1);  // 0x100: a failure whose low 8 bits are 0 still fails
 }

@@ -6,18 +6,16 @@
 #include <vector>
 
 #include "Functions/passthru/file_routines.h"
-#include "Functions/simple/unregistered.h"
-#include "legacy_rows.h"
+#include "Functions/array/legacy_commands.h"
+#include "legacy_run.h"
 
 namespace {
 
 using arraytest::ChildRun;
 using arraytest::inChild;
 using arraytest::joined;
-using legacytest::handler;
-using legacytest::helpOf;
-using legacytest::pairReceive;
-using legacytest::pairSend;
+using legacy::helpOf;
+using legacy::pair;
 
 // A controller whose SPI log has the given pages (JSON objects) and switch.
 std::string dumpHost(const std::string &pages, const std::string &more = "\"on\": 1",
@@ -28,9 +26,7 @@ std::string dumpHost(const std::string &pages, const std::string &more = "\"on\"
       "faults": )" + faults + "}]}";
 }
 
-std::vector<std::string> request(unsigned sub, const std::vector<uint8_t> &data = {}, unsigned length = 0) {
-    return {pairSend(0xFE, sub, data, length), pairReceive()};
-}
+std::vector<std::string> request(unsigned sub, const std::vector<uint8_t> &data = {}) { return pair(0xFE, sub, data); }
 
 const std::vector<std::string> kGetConfig = request(2);
 const std::vector<std::string> kStatus = request(1);
@@ -56,7 +52,7 @@ void PrintTo(const DumpCase &c, std::ostream *os) { *os << c.name; }
 class DumpLegacy : public ::testing::TestWithParam<DumpCase> {};
 TEST_P(DumpLegacy, ShowsAndSets) {
     const DumpCase &c = GetParam();
-    const ChildRun r = inChild(c.host, handler(dump_row, c.words));
+    const ChildRun r = inChild(c.host, legacy::rowHandler(dump_row, c.words));
     EXPECT_EQ(r.stream, c.stream);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
@@ -99,12 +95,12 @@ const DumpCase kDumps[] = {
     {"GetRefused", dumpHost("", "\"on\": 1", R"([{"opc": "0xCB", "class": "0xFE", "sub": 2, "reply_status": 5}])"),
      {"dump", "-a", "get"}, "\nUnable to get dump configuration from NVMe Controller 0\n", 5, kGetConfig},
     {"SetOff", dumpHost(""), {"dump", "-a", "set", "-d", "OFF"}, "\nSet dump configuration successfully.\n\n", 0,
-     request(3, {0}, 8)},
+     request(3, legacy::bytes(8))},
     {"SetOn", dumpHost("", "\"on\": 0"), {"dump", "-a", "set", "--dump_control=on"},
-     "\nSet dump configuration successfully.\n\n", 0, request(3, {1}, 8)},
+     "\nSet dump configuration successfully.\n\n", 0, request(3, legacy::bytes(8, {{0, 1}}))},
     {"SetRefused", dumpHost("", "\"on\": 0", R"([{"opc": "0xCB", "class": "0xFE", "sub": 3, "reply_status": 5}])"),
      {"dump", "-a", "set", "-d", "on"}, "\nUnable to set dump configuration from NVMe Controller 0\n", 5,
-     request(3, {1}, 8)},
+     request(3, legacy::bytes(8, {{0, 1}}))},
     {"SetWithoutSwitch", dumpHost(""), {"dump", "-a", "set"}, "dump: option -d is required\n", 0, {}},
     {"SwitchTwice", dumpHost(""), {"dump", "-a", "set", "-d", "on", "-d", "on"}, "Duplicated option specified.\n", 0,
      {}},
@@ -128,7 +124,7 @@ TEST(DumpLegacy, ShowIntoTheOutputFile) {
     qtztest::TempDir dir;
     const std::string out = dir.file("dump.txt");
     const ChildRun r =
-        inChild(dumpHost(kThreePages), handler(dump_row, {"dump", "--outputfile=\"" + out + "\"", "-a", "show"}));
+        inChild(dumpHost(kThreePages), legacy::rowHandler(dump_row, {"dump", "--outputfile=\"" + out + "\"", "-a", "show"}));
     EXPECT_EQ(r.stream, "boot ok\nlink up\nready\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(qtztest::readFile(out), "boot ok\nlink up\nready");
@@ -139,7 +135,7 @@ TEST(DumpLegacy, FileIsEmptiedWhateverTheActionAndClosed) {
     const std::string out = dir.file("dump.txt");
     qtztest::writeFile(out, "old text");
     const ChildRun r = inChild(dumpHost(kThreePages), [&] {
-        const int result = handler(dump_row, {"dump", "--outputfile", out, "-a", "set"})();
+        const int result = legacy::rowHandler(dump_row, {"dump", "--outputfile", out, "-a", "set"})();
         // The handler closed the file it opened.
         fprintf(stream, "%s", file == NULL ? "closed" : "open");
         return result;
@@ -150,16 +146,16 @@ TEST(DumpLegacy, FileIsEmptiedWhateverTheActionAndClosed) {
 
 TEST(DumpLegacy, SwitchSetIsSeenByTheNextRead) {
     const ChildRun r = inChild(dumpHost(kThreePages), [] {
-        handler(dump_row, {"dump", "-a", "set", "-d", "off"})();
-        return handler(dump_row, {"dump", "-a", "show"})();
+        legacy::rowHandler(dump_row, {"dump", "-a", "set", "-d", "off"})();
+        return legacy::rowHandler(dump_row, {"dump", "-a", "show"})();
     });
     EXPECT_EQ(r.stream, "\nSet dump configuration successfully.\n\n\nUnable to get dump status from NVMe Controller 0\n");
 }
 
 TEST(DumpLegacy, EachShowStartsAtTheFirstPage) {
     const ChildRun r = inChild(dumpHost(kThreePages), [] {
-        handler(dump_row, {"dump", "-a", "show"})();
-        return handler(dump_row, {"dump", "-a", "show"})();
+        legacy::rowHandler(dump_row, {"dump", "-a", "show"})();
+        return legacy::rowHandler(dump_row, {"dump", "-a", "show"})();
     });
     EXPECT_EQ(r.stream, "boot ok\nlink up\nready\nboot ok\nlink up\nready\n");
 }

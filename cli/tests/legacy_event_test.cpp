@@ -9,19 +9,17 @@
 #include <vector>
 
 #include "Functions/array/legacy_event.h"
-#include "Functions/simple/unregistered.h"
+#include "Functions/array/legacy_commands.h"
 #include "command_case.h"
-#include "legacy_rows.h"
+#include "legacy_run.h"
 
 namespace {
 
 using arraytest::ChildRun;
 using arraytest::inChild;
 using arraytest::joined;
-using legacytest::handler;
-using legacytest::helpOf;
-using legacytest::pairReceive;
-using legacytest::pairSend;
+using legacy::helpOf;
+using legacy::pair;
 
 struct Evt {
     unsigned seq;
@@ -71,18 +69,18 @@ std::string shownDown(unsigned from, unsigned to) {
     return text;
 }
 
-const std::string kStatusRead = pairSend(0xE4, 1, {}, 0);
+const std::vector<std::string> kStatusRead = pair(0xE4, 1);
 
 // The page request: the buffer filled with 0xFF, the page number in byte 0,
 // cut to the 4080 bytes one send block carries.
 std::vector<std::string> pageRead(unsigned page) {
     std::vector<uint8_t> data(4080, 0xFF);
     data[0] = static_cast<uint8_t>(page);
-    return {pairSend(0xFE, 4, data, 4080), pairReceive()};
+    return pair(0xFE, 4, data);
 }
 
 std::vector<std::string> pagesRead(std::initializer_list<unsigned> pages) {
-    std::vector<std::string> sent = {kStatusRead, pairReceive()};
+    std::vector<std::string> sent = kStatusRead;
     for (unsigned p : pages) sent = joined(sent, pageRead(p));
     return sent;
 }
@@ -101,7 +99,7 @@ void PrintTo(const WalkCase &c, std::ostream *os) { *os << c.name; }
 class EventWalk : public ::testing::TestWithParam<WalkCase> {};
 TEST_P(EventWalk, PrintsNewestFirst) {
     const WalkCase &c = GetParam();
-    const ChildRun r = inChild(c.host, handler(event_row, c.words));
+    const ChildRun r = inChild(c.host, legacy::rowHandler(event_row, c.words));
     EXPECT_EQ(r.stream, c.stream);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.status, c.status);
@@ -162,7 +160,7 @@ const WalkCase kWalks[] = {
     {"NoEvents", eventHost({}), {"event", "-c", "0"}, "", "No events\n", 0, pagesRead({0, 3, 2, 1})},
     {"StatusRefused",
      eventHost(run(1, 3), R"( "faults": [{"opc": "0xCB", "class": "0xE4", "sub": 1, "reply_status": 6}],)"),
-     {"event", "-c", "0"}, "\nUnable to get event status\n", "", 6, {kStatusRead, pairReceive()}},
+     {"event", "-c", "0"}, "\nUnable to get event status\n", "", 6, kStatusRead},
     // Events printed before a page fails stay printed; no total follows.
     {"PageRefused",
      eventHost(run(1, 68), R"( "faults": [{"opc": "0xCB", "class": "0xFE", "sub": 4, "skip": 1, "reply_status": 4}],)"),
@@ -187,7 +185,7 @@ TEST(EventWalk, DebugDumpOfALastSlotStopsAtTheBufferEnd) {
     // bytes left of the buffer.
     const ChildRun r = inChild(eventHost(run(1, 63)), [] {
         dbg_enable = 1;
-        return handler(event_row, {"event", "-c", "1"})();
+        return legacy::rowHandler(event_row, {"event", "-c", "1"})();
     });
     EXPECT_EQ(r.stream.substr(0, 6), "\n0000:");
     const std::string tail = "\n0070:" + [] {
@@ -213,7 +211,7 @@ const std::vector<Evt> kTextEvents = {
 
 TEST(EventText, BothEventCommandsShowOneEventAlike) {
     setenv("TZ", "UTC", 1);
-    const ChildRun legacy = inChild(eventHost(kTextEvents), handler(event_row, {"event", "-c", "0"}));
+    const ChildRun legacy = inChild(eventHost(kTextEvents), legacy::rowHandler(event_row, {"event", "-c", "0"}));
     const std::string expected =
         "Seq:12\nTime:500 seconds from the boot time.\nMessage:VD0_MP_PROGRESS_100%_WARNING\n\n"
         "Seq:11\nTime:400 seconds from the boot time.\nMessage:NS2_ATTACH\n\n"

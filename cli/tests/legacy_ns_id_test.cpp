@@ -7,20 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "Functions/simple/unregistered.h"
-#include "legacy_rows.h"
+#include "Functions/array/legacy_commands.h"
+#include "legacy_run.h"
 #include "print_capture.h"
 
 namespace {
 
-using arraytest::CommandCase;
-using arraytest::caseName;
+using legacy::Case;
+using legacy::caseName;
 using arraytest::joined;
 using arraytest::line;
 using arraytest::nsAttachment;
-using legacytest::helpOf;
-using legacytest::pdChecks;
-using legacytest::vdChecks;
+using legacy::helpOf;
 
 // RAID mode with namespace management (features 0x0E); VD 0 of PDs 0 and 1
 // holds namespace 1, attached to this controller (id 0) only. The info
@@ -40,14 +38,26 @@ std::string nsHost(const std::string &info = R"("features": "0x0E", "max_vd": 2,
   }]})";
 }
 
+std::vector<std::string> pdChecks(unsigned count) {
+    std::vector<std::string> sent;
+    for (unsigned id = 0; id < count; ++id) sent = joined(sent, legacy::pdRead(id));
+    return sent;
+}
+
+std::vector<std::string> vdChecks(unsigned count) {
+    std::vector<std::string> sent;
+    for (unsigned id = 0; id < count; ++id) sent = joined(sent, legacy::vdRead(id));
+    return sent;
+}
+
 const std::string kPrimaryQuery = line("vmhba2", 0x06, 0, {0x14, 0, 0, 0, 0, 0}, 1, 4096);
 
 // ---- ns -------------------------------------------------------------------------
 
-class NsLegacy : public ::testing::TestWithParam<CommandCase> {};
-TEST_P(NsLegacy, SendsAndPrints) { legacytest::expectRow(ns_row, GetParam(), nsHost()); }
+class NsLegacy : public ::testing::TestWithParam<Case> {};
+TEST_P(NsLegacy, SendsAndPrints) { legacy::expectCase(ns_row, GetParam(), nsHost()); }
 
-const CommandCase kNsCases[] = {
+const Case kNsCases[] = {
     {"AttachToTwoControllers", {"ns", "-a", "attach", "-i", "1", "-d", "1,2"}, "Attach namespace success\n", "", 0,
      joined(vdChecks(2), {nsAttachment(1, 0, {1, 2})})},
     {"DetachFromThisController", {"ns", "-a", "DETACH", "-i", "1", "-d", "0"}, "Detach namespace success\n", "", 0,
@@ -103,7 +113,7 @@ const CommandCase kNsCases[] = {
             R"({"id": 0, "raid_mode": 1, "members": [0, 1], "lba": 2097152})", R"([{"opc": "0x06", "cdw10": "0x14", "sc": 2}])")},
     {"SIsHelp", {"ns", "-s", "x"}, helpOf(ns_row), "", 0, {}},
     {"Help", {"ns", "-h"}, helpOf(ns_row), "", 0, {}},
-    {"UnknownOption", {"ns", "-q"}, "", "", 0, {}, "", "ns: illegal option -- q\n"},
+    {"UnknownOption", {"ns", "-q"}, "", "", 0, {}, "", {}, "ns: illegal option -- q\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Ns, NsLegacy, ::testing::ValuesIn(kNsCases), caseName);
 
@@ -115,11 +125,11 @@ TEST(NsLegacy, ListOfAllIdsThatFitIsSentAndOneMoreIsRefused) {
         expected.push_back(id);
     }
     const arraytest::ChildRun full =
-        arraytest::inChild(nsHost(), legacytest::handler(ns_row, {"ns", "-a", "attach", "-i", "1", "-d", ids}));
+        arraytest::inChild(nsHost(), legacy::rowHandler(ns_row, {"ns", "-a", "attach", "-i", "1", "-d", ids}));
     EXPECT_EQ(full.stream, "Attach namespace success\n");
     EXPECT_EQ(full.sent, joined(vdChecks(2), {nsAttachment(1, 0, expected)}));
     const arraytest::ChildRun over = arraytest::inChild(
-        nsHost(), legacytest::handler(ns_row, {"ns", "-a", "attach", "-i", "1", "-d", ids + ",2048"}));
+        nsHost(), legacy::rowHandler(ns_row, {"ns", "-a", "attach", "-i", "1", "-d", ids + ",2048"}));
     EXPECT_EQ(over.stream, "-d : controller ids should be a number\n");
     EXPECT_TRUE(over.sent.empty());
 }
@@ -138,13 +148,13 @@ std::string simpleView(const std::string &serial, const std::string &model, cons
            "Number of Namespaces                : 1\n\n";
 }
 
-class IdLegacy : public ::testing::TestWithParam<CommandCase> {};
-TEST_P(IdLegacy, SendsAndPrints) { legacytest::expectRow(id_pd_row, GetParam(), nsHost()); }
+class IdLegacy : public ::testing::TestWithParam<Case> {};
+TEST_P(IdLegacy, SendsAndPrints) { legacy::expectCase(id_pd_row, GetParam(), nsHost()); }
 
 // The SSD pads its texts with blanks: trailing blanks stay, leading ones go.
 const std::string kPd1View = simpleView("S1                  ", "SSD M1" + std::string(32, ' '), "F1      ");
 
-const CommandCase kIdCases[] = {
+const Case kIdCases[] = {
     {"SimpleView", {"id", "-i", "1"}, kPd1View, "", 0, joined(pdChecks(3), {backendIdentify(1)})},
     {"SimpleByName", {"id", "--pd_id", "1", "--description=SIMPLE"}, kPd1View, "", 0,
      joined(pdChecks(3), {backendIdentify(1)})},
@@ -173,13 +183,13 @@ const CommandCase kIdCases[] = {
     {"MissingId", {"id", "-d", "detail"}, "id: option -i is required\n", "", 0, {}},
     {"WordAlone", {"id"}, helpOf(id_pd_row), "", 1, {}},
     {"Help", {"id", "--help"}, helpOf(id_pd_row), "", 0, {}},
-    {"UnknownOption", {"id", "-q"}, "", "", 0, {}, "", "id: illegal option -- q\n"},
+    {"UnknownOption", {"id", "-q"}, "", "", 0, {}, "", {}, "id: illegal option -- q\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Id, IdLegacy, ::testing::ValuesIn(kIdCases), caseName);
 
 TEST(IdLegacy, DetailedViewOfTheBackendPd) {
     const arraytest::ChildRun r =
-        arraytest::inChild(nsHost(), legacytest::handler(id_pd_row, {"id", "-i", "1", "-d", "detail"}));
+        arraytest::inChild(nsHost(), legacy::rowHandler(id_pd_row, {"id", "-i", "1", "-d", "detail"}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.stream.substr(0, 140), "\nNVME identify Information :\n\n"
                                        "vid:                     0x1fa0\n"

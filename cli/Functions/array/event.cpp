@@ -12,7 +12,7 @@
 #include "Functions/simple/array_common.h"
 #include "Functions/simple/event.h"
 #include "Functions/simple/simple_common.h"
-#include "Functions/simple/unregistered.h"
+#include "Functions/array/legacy_commands.h"
 #include "Functions/simple/vendor_command.h"
 
 const char event_help[] =

@@ -1,25 +1,14 @@
 #include "Functions/array/pd_vd_checks.h"
 
-#include <string.h>
-
-#include "qtz_requests.h"
+#include "Functions/array/legacy_requests.h"
 
 namespace {
 
 constexpr QTZ_U32 kFeatureRaidMode = 1u << 2;
 constexpr QTZ_U32 kFeatureNamespaces = 1u << 3;
 
-template <class Request>
-void askForOne(Request &request, QTZ_U16 id) {
-    memset(&request, 0, sizeof request);
-    request.header.requestType = QTZ_REQUEST_TYPE;
-    request.header.start = id;
-    request.header.numRequested = 1;
-}
-
 QTZ_U32 vdAnswers(QTZ_U16 vdId) {
-    NVME_VD_Info_Request request;
-    askForOne(request, vdId);
+    NVME_VD_Info_Request request = oneRecordRequest<NVME_VD_Info_Request>(vdId);
     return QTZ_VD_GetInfo(gCurrentAdapter, &request);
 }
 
@@ -34,8 +23,7 @@ QTZ_U8 countAnswering(QTZ_U8 limit, Check check) {
 }  // namespace
 
 QTZ_U32 checkHDID(QTZ_U16 pdId) {
-    NVME_PD_Info_Request request;
-    askForOne(request, pdId);
+    NVME_PD_Info_Request request = oneRecordRequest<NVME_PD_Info_Request>(pdId);
     return QTZ_PD_GetInfo(gCurrentAdapter, &request);
 }
 

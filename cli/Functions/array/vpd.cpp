@@ -7,7 +7,7 @@
 #include "Functions/passthru/file_routines.h"
 #include "Functions/passthru/option_file.h"
 #include "Functions/simple/simple_common.h"
-#include "Functions/simple/unregistered.h"
+#include "Functions/array/legacy_commands.h"
 #include "Functions/simple/vendor_command.h"
 #include "qtz_api.h"
 
