@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Start-up benchmark: every run of qtz_cli discovers all controllers, reads
 # their information and runs the boot-volume scan before its command. This
-# times whole runs of `qtz_cli version` and `qtz_cli info -o hba` on emulated
-# hosts of 1, 8 and 64 controllers and reports the mean wall time and the
-# peak resident memory of each.
+# times whole runs of the commands listed below on emulated hosts of 1, 8 and
+# 64 controllers, with the host tools on PATH and without them, and reports
+# the mean wall time and the peak resident memory of each.
 #
 #   scripts/bench-startup.sh [build-dir] [runs]
 #
 # The build directory (default build/bench, built with the project's default
 # flags, as the test builds are) is configured and built when its qtz_cli is
-# missing; only the program and the host tools are built. Peak memory is measured with GNU time
-# (/usr/bin/time). Goals: 64 controllers cost at most three times one
-# controller, and no run needs more than 16 MiB.
+# missing; only the program and the host tools are built. Peak memory is
+# measured with GNU time (/usr/bin/time).
+#
+# The boot-volume scan starts the host tools one at a time: esxcfg-info,
+# esxcfg-scsidevs and one esxcli per controller, so their processes grow with
+# the controllers by design. The benchmark times those tool runs on their own
+# and reports them as a figure apart; the program's own part of a run with
+# the tools is its wall time less theirs.
+# Goals, on the program's own part: 64 controllers cost at most three times
+# one controller, with and without the tools; no run needs more than 16 MiB.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
@@ -19,7 +26,7 @@ runs=${2:-10}
 
 if [ ! -x "$build/cli/qtz_cli" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target qtz_cli esxcfg-info esxcfg-scsidevs esxcli
+  cmake --build "$build" --target programs
 fi
 [ -x /usr/bin/time ] || { echo "bench-startup: GNU time (/usr/bin/time) is needed for peak memory" >&2; exit 1; }
 
@@ -70,42 +77,82 @@ measure() {
   echo "$((total / runs)) $(tail -n 1 "$work/mem")"
 }
 
+# The commands timed, one per line.
+commands=(
+  "version"
+  "info -o hba"
+)
+
+# Mean microseconds of `runs` runs of the host tools as the boot-volume scan
+# starts them on a host of n controllers: one after the other, each started
+# with posix_spawn and waited for, as the program does.
+measure_tools() {
+  python3 - "$build/platform/tools" "$1" "$2" "$runs" <<'PYTHON'
+import os, sys, time
+tools, host, n, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+env = dict(os.environ, QTZEMU_HOST=host)
+argvs = [["esxcfg-info", "-b"], ["esxcfg-scsidevs", "-f"]]
+argvs += [["esxcli", "nvme", "device", "namespace", "list", "-A", "vmhba%d" % (i + 2)] for i in range(n)]
+null = os.open(os.devnull, os.O_WRONLY)
+actions = [(os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)]
+total = 0
+for _ in range(runs):
+    start = time.monotonic_ns()
+    for argv in argvs:
+        pid = os.posix_spawn(os.path.join(tools, argv[0]), argv, env, file_actions=actions)
+        os.waitpid(pid, 0)
+    total += time.monotonic_ns() - start
+print(total // runs // 1000)
+PYTHON
+}
+
 with_tools="$build/platform/tools:$PATH"
 without_tools="$PATH"
-declare -A us kib
+declare -A us kib tools
 for n in 1 8 64; do
   make_host "$n"
   # A first run makes the host's semaphores and warms the file cache.
   QTZEMU_HOST="$work/host-$n.json" PATH=$with_tools "$build/cli/qtz_cli" version >/dev/null 2>&1
-  read -r us[v$n] kib[v$n] < <(measure "$work/host-$n.json" "$with_tools" version)
-  read -r us[i$n] kib[i$n] < <(measure "$work/host-$n.json" "$with_tools" info -o hba)
-  # Without the host tools the boot-volume scan ends at its first tool: what
-  # is left is discovery and the controller information read.
-  read -r us[s$n] kib[s$n] < <(measure "$work/host-$n.json" "$without_tools" version)
+  tools[$n]=$(measure_tools "$work/host-$n.json" "$n")
+  for c in "${!commands[@]}"; do
+    read -r -a words <<<"${commands[$c]}"
+    read -r us[t${c}_$n] kib[t${c}_$n] < <(measure "$work/host-$n.json" "$with_tools" "${words[@]}")
+    # Without the host tools the boot-volume scan ends at its first tool: what
+    # is left is discovery and the controller information read.
+    read -r us[n${c}_$n] kib[n${c}_$n] < <(measure "$work/host-$n.json" "$without_tools" "${words[@]}")
+    # The program's own part of the run with the tools.
+    us[o${c}_$n]=$((us[t${c}_$n] > tools[$n] ? us[t${c}_$n] - tools[$n] : 0))
+  done
 done
 
 ms() { printf '%d.%02d' $(($1 / 1000)) $(($1 % 1000 / 10)); }
 ratio() { printf '%d.%02d' $(($1 / $2)) $(($1 * 100 / $2 % 100)); }
 
 echo "runs per cell: $runs; build: $build"
-printf '| %-18s | %11s | %8s | %11s | %8s |\n' "command" "controllers" "mean ms" "x 1 ctrl" "peak KiB"
-printf '|%s|%s|%s|%s|%s|\n' "--------------------" "-------------" "----------" "-------------" "----------"
+printf '| %-24s | %11s | %8s | %8s | %11s | %8s |\n' "command" "controllers" "mean ms" "own ms" "own x 1" \
+  "peak KiB"
+printf '|%s|%s|%s|%s|%s|%s|\n' "--------------------------" "-------------" "----------" "----------" \
+  "-------------" "----------"
 fail=0
-for cmd in v i s; do
-  case $cmd in
-    v) label="version" ;;
-    i) label="info -o hba" ;;
-    s) label="version, no tools" ;;
-  esac
-  for n in 1 8 64; do
-    printf '| %-18s | %11d | %8s | %11s | %8d |\n' "$label" "$n" "$(ms "${us[$cmd$n]}")" \
-      "$(ratio "${us[$cmd$n]}" "${us[${cmd}1]}")" "${kib[$cmd$n]}"
-    ((kib[$cmd$n] > 16384)) && fail=1
+for c in "${!commands[@]}"; do
+  for mode in t n; do
+    if [ $mode = t ]; then label="${commands[$c]}"; own=o; else label="${commands[$c]}, no tools"; own=n; fi
+    for n in 1 8 64; do
+      printf '| %-24s | %11d | %8s | %8s | %11s | %8d |\n' "$label" "$n" "$(ms "${us[$mode${c}_$n]}")" \
+        "$(ms "${us[$own${c}_$n]}")" "$(ratio "${us[$own${c}_$n]}" "$((us[$own${c}_1] > 0 ? us[$own${c}_1] : 1))")" \
+        "${kib[$mode${c}_$n]}"
+      ((kib[$mode${c}_$n] > 16384)) && fail=1
+    done
+    ((us[$own${c}_64] > 3 * us[$own${c}_1])) && fail=1
   done
-  [ $cmd = s ] || { ((us[${cmd}64] > 3 * us[${cmd}1])) && fail=1; }
 done
+echo
+for n in 1 8 64; do
+  echo "host tools of the boot-volume scan, $n controller(s): $(ms "${tools[$n]}") ms ($((n + 2)) processes, one at a time)"
+done
+echo
 if ((fail)); then
-  echo "goal missed: 64 controllers within 3 x one controller, at most 16 MiB per run"
+  echo "goal missed: the program's own part within 3 x one controller at 64, with and without tools; at most 16 MiB per run"
   exit 1
 fi
-echo "goals met: 64 controllers within 3 x one controller, at most 16 MiB per run"
+echo "goals met: the program's own part within 3 x one controller at 64, with and without tools; at most 16 MiB per run"

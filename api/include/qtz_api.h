@@ -47,6 +47,13 @@ QTZ_U32 QTZ_Adapter_PassthruAdmin_no_status_code(QTZ_U8 index, p_qtz_admin_comma
                                                  void *inData, QTZ_U16 inLength, void *outData,
                                                  QTZ_U16 outLength);
 
+/* QTZ_Adapter_PassthruAdmin that also hands back completion dword 0 (the
+ * answer of Get Features) in *dw0: 0 when the command failed. Prints a
+ * non-zero status word. */
+QTZ_U32 QTZ_Adapter_PassthruAdmin_dw0(QTZ_U8 index, p_qtz_admin_command_format cmd, void *inData,
+                                      QTZ_U16 inLength, void *outData, QTZ_U16 outLength,
+                                      QTZ_U32 *dw0);
+
 /* Prints a non-zero status word as one line on standard output. */
 void _showStatusCode(QTZ_U32 status);
 /* The controller's own text for the low byte of a code. */

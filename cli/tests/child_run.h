@@ -17,6 +17,7 @@
 #include "array_cli.h"
 #include "common.h"
 #include "qtz_api.h"
+#include "shell_capture.h"
 
 namespace arraytest {
 
@@ -72,6 +73,25 @@ inline ChildRun inChild(const std::string &hostJson, const std::function<int()> 
     r.err = qtztest::readFile(dir.file("err.txt"));
     r.sent = lines(qtzemu::testing::readCommandLog(log));
     return r;
+}
+
+// A handler through its row, with the words as the shell hands them over.
+inline std::function<int()> rowHandler(Command_Info &rowOf, const std::vector<std::string> &words) {
+    return [&rowOf, words] {
+        shelltest::Words w(words);
+        return rowOf.cmdHandler(w.argc(), w.argv(), &rowOf);
+    };
+}
+
+// Runs the case's words through the row on the case's host (tableHost when
+// it names none) and compares everything the run gave.
+inline void expectRowCase(Command_Info &rowOf, const CommandCase &c, const std::string &tableHost) {
+    const ChildRun r = inChild(c.host.empty() ? tableHost : c.host, rowHandler(rowOf, c.words));
+    EXPECT_EQ(r.stream, c.stream);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.sent, c.sent);
 }
 
 }  // namespace arraytest

@@ -51,13 +51,14 @@ std::vector<std::string> identify(std::initializer_list<std::string> tail) {
 
 const std::string kNamespaceView =
     row(20, "NSZE:", "0x200000") + row(20, "NCAP:", "0x200000") + row(20, "NUSE:", "0x200000") +
-    row(20, "NSFEAT:", "0x0") + row(20, "nlbaf:", "0x0") + row(20, "flbas:", "0x0") + row(20, "mc:", "0x0") +
+    row(20, "NSFEAT:", "0x0") + row(20, "nlbaf:", "0x1") + row(20, "flbas:", "0x0") + row(20, "mc:", "0x0") +
     row(20, "dpc:", "0x0") + row(20, "dps:", "0x0") + row(20, "nmic:", "0x1") + row(20, "rescap:", "0x0") +
     row(20, "fpi:", "0x80") + row(20, "dlfeat:", "0x1") + row(20, "nawun:", "0x0") + row(20, "nawupf:", "0x0") +
     row(20, "nacwu:", "0x0") + row(20, "eui64[0]:", "0x0") + row(20, "eui64[1]:", "0xa0") +
     row(20, "eui64[2]:", "0xf1") + row(20, "eui64[3]:", "0x0") + row(20, "eui64[4]:", "0x0") +
     row(20, "eui64[5]:", "0xc0") + row(20, "eui64[6]:", "0xb4") + row(20, "eui64[7]:", "0x1") +
-    row(20, "[LBAF]", "0") + row(20, "  MS:", "0x0") + row(20, "  DS:", "0x9") + row(20, "  RP:", "0x0");
+    row(20, "[LBAF]", "0") + row(20, "  MS:", "0x0") + row(20, "  DS:", "0x9") + row(20, "  RP:", "0x0") +
+    row(20, "[LBAF]", "1") + row(20, "  MS:", "0x0") + row(20, "  DS:", "0xc") + row(20, "  RP:", "0x0");
 
 TEST(IdentifyCommand, ControllerView) {
     EmulatedHost h(kHost);

@@ -27,13 +27,7 @@ using arraytest::vendorRead;
 using arraytest::vendorSend;
 using clitest::row;
 
-// A handler through its row, with the words as the shell hands them over.
-std::function<int()> handler(Command_Info &rowOf, const std::vector<std::string> &words) {
-    return [&rowOf, words] {
-        shelltest::Words w(words);
-        return rowOf.cmdHandler(w.argc(), w.argv(), &rowOf);
-    };
-}
+const auto handler = arraytest::rowHandler;
 
 // PD ids 0 to 3: PDs 1 and 3 are free, 0 and 2 belong to VD 0 (which holds
 // the boot namespace 1) and VD 1. `pds` replaces that list.
@@ -122,14 +116,7 @@ TEST(FreePdScan, UnreadablePdsAreNotFreeAndTheScanGoesOn) {
 
 // ---- create -----------------------------------------------------------------
 
-void expectRow(Command_Info &rowOf, const CommandCase &c) {
-    const ChildRun r = inChild(c.host.empty() ? arrayHost() : c.host, handler(rowOf, c.words));
-    EXPECT_EQ(r.stream, c.stream);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.sent, c.sent);
-}
+void expectRow(Command_Info &rowOf, const CommandCase &c) { arraytest::expectRowCase(rowOf, c, arrayHost()); }
 
 const std::string kCreateHelp = std::string("Description") + simple_create_sh + simple_create_help;
 const std::string kDeleteHelp = std::string("Description") + simple_delete_sh + simple_delete_help;

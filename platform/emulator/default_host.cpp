@@ -100,7 +100,15 @@ const char *defaultHostText() {
       "events": [
         {"class": 2, "code": 0, "time": 1699351207, "seq": 1, "device": 0},
         {"class": 2, "code": 0, "time": 1699351207, "seq": 2, "device": 1}
-      ]
+      ],
+      "mfnd": {
+        "children": [
+          {"ccid": 1, "sn": "QTZ3B07C0B4D2380-C1", "flags": 3, "io_queue_pairs": 16, "msix_messages": 17,
+           "namespaces": 2, "storage_units": 1788, "qos_policy": 1, "limit_read_mb": 3200, "limit_write_mb": 1800,
+           "limit_read_iops": 700000, "limit_write_iops": 250000}
+        ],
+        "events": [{"child": 1, "log_page": 2, "flags": 1}]
+      }
     }
   ],
   "boot": {"adapter": "vmhba2", "nsid": 1, "uuid": "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1"}

@@ -103,6 +103,10 @@ void validateController(const Controller &c, const std::string &where) {
         check(w.window < kEventTextWindows, where + ".event_windows.window", "expected 0 to 15");
     check(c.event_slots_per_page != 0 && (c.event_slots + c.event_slots_per_page - 1u) / c.event_slots_per_page <= 255,
           where + ".event_slots_per_page", "expected 1 to 255 and at most 255 pages of event_slots");
+    ids.clear();
+    for (const auto &m : c.mfnd.children)
+        check(m.ccid != 0xFFFF && ids.insert(m.ccid).second, where + ".mfnd.children", "ccid FFFFh or repeated");
+    check(c.mfnd.events.size() <= 255, where + ".mfnd.events", "at most 255 events");
     for (size_t j = 0; j < c.faults.size(); ++j)
         validateRule(c.faults[j], where + ".faults[" + std::to_string(j) + "]");
 }

@@ -237,6 +237,64 @@ struct TextLog {
     uint32_t buffer_size = 4096;   // the console buffer the dump status asks the host for
 };
 
+// A child controller of the MFND feature set: its properties entry, its
+// state (0 running, 1 paused, 2 shut down) and the secure erases it had.
+struct MfndChild {
+    uint16_t ccid = 0;
+    std::string sn;
+    uint16_t flags = 0;
+    uint16_t io_queue_pairs = 0;
+    uint16_t msix_messages = 0;
+    uint16_t namespaces = 0;
+    uint32_t storage_units = 0;
+    uint8_t qos_policy = 0;
+    uint32_t reserved_read_mb = 0;
+    uint32_t reserved_write_mb = 0;
+    uint32_t limit_read_mb = 0;
+    uint32_t limit_write_mb = 0;
+    uint32_t reserved_read_iops = 0;
+    uint32_t reserved_write_iops = 0;
+    uint32_t limit_read_iops = 0;
+    uint32_t limit_write_iops = 0;
+    uint8_t state = 0;
+    uint32_t secure_erases = 0;
+};
+
+// One entry of the child controller event log.
+struct MfndEvent {
+    uint8_t child = 0;
+    uint8_t log_page = 0;
+    uint32_t flags = 0;  // bit 0 log page identifier valid, bit 1 controller fatal status
+};
+
+// The MFND feature set of a controller: its capabilities (the available
+// counts are what the children leave), the children, the events, the
+// operation privilege and mode, and the child namespace properties.
+struct Mfnd {
+    uint8_t major_ver = 1;
+    uint8_t sub_ver = 0;
+    uint16_t max_children = 16;  // physical functions
+    uint16_t max_queue_pairs = 128;
+    uint16_t max_msix_messages = 128;
+    uint16_t max_namespaces = 32;
+    uint32_t total_storage = 7680;  // in provision units
+    uint32_t storage_granularity = 1;
+    uint32_t read_bandwidth = 6800;  // MB/s
+    uint32_t write_bandwidth = 4000;
+    uint32_t read_iops = 1500000;
+    uint32_t write_iops = 600000;
+    uint32_t features = 0;
+    uint8_t max_child_namespaces = 8;
+    std::vector<MfndChild> children;
+    std::vector<MfndEvent> events;  // oldest first, at most 255
+    uint8_t privilege = 0;  // 0 user, 1 admin
+    uint8_t mode = 0;       // 0 single, 1 multiple
+    uint16_t ms = 0;
+    uint8_t lbads = 9;
+    uint8_t dps = 0;
+    uint8_t nmic = 0;
+};
+
 constexpr size_t kSpiAreaSize = 4096;
 constexpr uint8_t kErasedFlash = 0xFF;
 
@@ -271,6 +329,7 @@ struct Controller {
     uint8_t event_slots_per_page = 63;
     TextLog spi_log;
     AdapterConfig config;
+    Mfnd mfnd;
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -503,6 +562,58 @@ template <class V> void fields(V &v, TextLog &l) {
     v("buffer_size", l.buffer_size);
 }
 
+template <class V> void fields(V &v, MfndChild &m) {
+    v("ccid", m.ccid);
+    v("sn", m.sn, MaxLen{36});
+    v("flags", m.flags);
+    v("io_queue_pairs", m.io_queue_pairs);
+    v("msix_messages", m.msix_messages);
+    v("namespaces", m.namespaces);
+    v("storage_units", m.storage_units);
+    v("qos_policy", m.qos_policy);
+    v("reserved_read_mb", m.reserved_read_mb);
+    v("reserved_write_mb", m.reserved_write_mb);
+    v("limit_read_mb", m.limit_read_mb);
+    v("limit_write_mb", m.limit_write_mb);
+    v("reserved_read_iops", m.reserved_read_iops);
+    v("reserved_write_iops", m.reserved_write_iops);
+    v("limit_read_iops", m.limit_read_iops);
+    v("limit_write_iops", m.limit_write_iops);
+    v("state", m.state);
+    v("secure_erases", m.secure_erases);
+}
+
+template <class V> void fields(V &v, MfndEvent &e) {
+    v("child", e.child);
+    v("log_page", e.log_page);
+    v("flags", e.flags);
+}
+
+template <class V> void fields(V &v, Mfnd &m) {
+    v("major_ver", m.major_ver);
+    v("sub_ver", m.sub_ver);
+    v("max_children", m.max_children);
+    v("max_queue_pairs", m.max_queue_pairs);
+    v("max_msix_messages", m.max_msix_messages);
+    v("max_namespaces", m.max_namespaces);
+    v("total_storage", m.total_storage);
+    v("storage_granularity", m.storage_granularity);
+    v("read_bandwidth", m.read_bandwidth);
+    v("write_bandwidth", m.write_bandwidth);
+    v("read_iops", m.read_iops);
+    v("write_iops", m.write_iops);
+    v("features", m.features);
+    v("max_child_namespaces", m.max_child_namespaces);
+    v("children", m.children);
+    v("events", m.events);
+    v("privilege", m.privilege);
+    v("mode", m.mode);
+    v("ms", m.ms);
+    v("lbads", m.lbads);
+    v("dps", m.dps);
+    v("nmic", m.nmic);
+}
+
 template <class V> void fields(V &v, Controller &c) {
     v("name", c.name, MaxLen{31});
     v("signature", c.signature, MaxLen{31});
@@ -525,6 +636,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("event_slots_per_page", c.event_slots_per_page);
     v("spi_log", c.spi_log);
     v("config", c.config);
+    v("mfnd", c.mfnd);
 }
 
 template <class V> void fields(V &v, Boot &b) {

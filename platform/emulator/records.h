@@ -44,6 +44,20 @@ inline void put16(uint8_t *p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
 inline void put32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 inline void put64(uint8_t *p, uint64_t v) { std::memcpy(p, &v, sizeof v); }
 
+// The LBA formats a namespace offers (Identify Namespace, Format NVM):
+// index 0 512-byte blocks, 1 4096-byte blocks; no metadata.
+constexpr uint32_t kLbaFormatSizes[] = {512, 4096};
+constexpr uint8_t kLbaFormatCount = sizeof kLbaFormatSizes / sizeof kLbaFormatSizes[0];
+// The LBA data size of a sector size: its power of two.
+inline uint8_t lbaDataSizeOf(uint32_t sectorSize) {
+    uint8_t n = 0;
+    while (sectorSize > 1) {
+        sectorSize >>= 1;
+        ++n;
+    }
+    return n;
+}
+
 // Copies a text into a blank-padded field without a terminating NUL.
 void padText(uint8_t *field, size_t size, const std::string &text, char pad = ' ');
 

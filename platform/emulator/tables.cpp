@@ -13,6 +13,12 @@ NvmeStatus firmwareCommit(Ctx &, Request &);
 NvmeStatus firmwareDownload(Ctx &, Request &);
 NvmeStatus backendPassthru(Ctx &, Request &);
 NvmeStatus nsAttachment(Ctx &, Request &);
+NvmeStatus formatNvm(Ctx &, Request &);
+NvmeStatus setFeatures(Ctx &, Request &);
+NvmeStatus getFeatures(Ctx &, Request &);
+NvmeStatus mfndChildControl(Ctx &, Request &);
+NvmeStatus mfndManage(Ctx &, Request &);
+NvmeStatus mfndIdentify(Ctx &, Request &);
 NvmeStatus vendorDataWrite(Ctx &, Request &);
 
 // Vendor command E2h, by request class and sub-operation (CDW12 bits 0-15).
@@ -81,6 +87,12 @@ const AdminRow kAdmin[] = {
     {0xCB, pairSend, Access::Read},  // a change is decided by the request the block carries
     {0xCE, pairReceive, Access::Read},
     {0xE2, vendorOp, Access::Read},  // likewise by its class and sub-operation
+    {0x80, formatNvm, Access::Change},
+    {0x09, setFeatures, Access::Change},
+    {0x0A, getFeatures, Access::Read},
+    {0xD0, mfndChildControl, Access::Change},
+    {0xD1, mfndManage, Access::Change},
+    {0xD2, mfndIdentify, Access::Read},
 };
 
 const VendorRow kVendor[] = {

@@ -50,8 +50,9 @@ const std::string kHeader = std::string("QTZ\0", 4);
 std::vector<ReadCase> readCases() {
     return {
         {"IdentifyNamespace", identify(0, 1), 0,
-         {num(0, 8, 2097152), num(8, 8, 2097152), num(16, 8, 2097152), num(25, 1, 0), num(26, 1, 0),
-          num(30, 1, 0), txt(120, std::string("\x00\xA0\xF1\x00\x00\xC0\xB4\x01", 8)), num(130, 1, 9)}},
+         {num(0, 8, 2097152), num(8, 8, 2097152), num(16, 8, 2097152), num(25, 1, 1), num(26, 1, 0),
+          num(30, 1, 0), txt(120, std::string("\x00\xA0\xF1\x00\x00\xC0\xB4\x01", 8)), num(130, 1, 9),
+          num(134, 1, 12)}},
         {"IdentifyNamespaceNotAttachedReadsZeros", identify(0, 2), 0, {num(0, 8, 0), num(30, 1, 0)}},
         {"IdentifyNamespaceZeroIsInvalid", identify(0, 0), 0x00B, {}},
         {"IdentifyActiveNamespaceList", identify(2, 0), 0, {num(0, 4, 1), num(4, 4, 0)}},

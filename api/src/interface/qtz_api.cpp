@@ -148,3 +148,21 @@ QTZ_U32 QTZ_Adapter_PassthruAdmin_no_status_code(QTZ_U8 index, p_qtz_admin_comma
     PDevice device = nvmeDevice(index);
     return device->sendPassthruAdmin(device, cmd, inData, inLength, outData, outLength);
 }
+
+QTZ_U32 QTZ_Adapter_PassthruAdmin_dw0(QTZ_U8 index, p_qtz_admin_command_format cmd, void *inData,
+                                      QTZ_U16 inLength, void *outData, QTZ_U16 outLength,
+                                      QTZ_U32 *dw0)
+{
+    QTZ_U32 answer = 0;
+    PDevice device = nvmeDevice(index);
+    QTZ_U32 status;
+    if (device->sendPassthruAdminDw0 != nullptr)
+        status = device->sendPassthruAdminDw0(device, cmd, inData, inLength, outData, outLength,
+                                              &answer);
+    else
+        status = device->sendPassthruAdmin(device, cmd, inData, inLength, outData, outLength);
+    if (dw0 != nullptr)
+        *dw0 = status == 0 ? answer : 0;
+    _showStatusCode(status);
+    return status;
+}

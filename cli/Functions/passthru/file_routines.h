@@ -36,6 +36,15 @@ size_t write_file(const void *buffer, size_t count);
 /* Closes the open file, if any, and clears `file`. */
 void close_file(void);
 
+/* Closes `file` when it goes out of scope: a handler that opens a file
+ * while reading its options holds one, so that every way out closes it. */
+struct CloseFileOnExit {
+    CloseFileOnExit() = default;
+    CloseFileOnExit(const CloseFileOnExit &) = delete;
+    CloseFileOnExit &operator=(const CloseFileOnExit &) = delete;
+    ~CloseFileOnExit() { close_file(); }
+};
+
 /* The file name of an option value: after a leading double quote, the
  * characters up to the next double quote or the end; else the whole value.
  * 0 when it fits name (QTZ_FILE_NAME_MAX characters and a NUL), else 1 and

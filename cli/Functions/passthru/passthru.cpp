@@ -103,19 +103,11 @@ const DwordOption kDwordOptions[] = {{'2', 2}, {'3', 3}, {'4', 10}, {'5', 11}, {
 const char kCountedOptions[] = "tiurpfonmd23456789";
 
 // The numbers read, by option.
-class NumberValues {
-public:
-    QTZ_U32 &operator[](int option) { return values_[static_cast<unsigned>(option) & 0x7F]; }
-
-private:
-    QTZ_U32 values_[128] = {};
-};
+using NumberValues = OptionValues<>;
 
 // The output file stays in `file` until the data is written; every way out
 // of the handler closes it.
-struct OutputFileGuard {
-    ~OutputFileGuard() { close_file(); }
-};
+using OutputFileGuard = CloseFileOnExit;
 
 // The input file is opened to check that it exists and closed at once: its
 // data is never sent, and `file` stays with the output file. Its name is

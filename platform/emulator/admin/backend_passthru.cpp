@@ -26,15 +26,6 @@ Pd *ssdOf(Controller &c, uint32_t rcSlot) {
     return nullptr;
 }
 
-uint8_t log2Of(uint32_t v) {
-    uint8_t n = 0;
-    while (v > 1) {
-        v >>= 1;
-        ++n;
-    }
-    return n;
-}
-
 void ssdControllerData(const Pd &p, uint8_t *d) {
     put16(d + 0, kSsdVendorId);
     put16(d + 2, kSsdVendorId);
@@ -70,7 +61,7 @@ void ssdNamespaceData(const Pd &p, uint8_t *d) {
     put64(d + 0, p.lba);
     put64(d + 8, p.lba);
     put64(d + 16, p.lba);
-    d[128 + 2] = log2Of(p.sector_size);
+    d[128 + 2] = lbaDataSizeOf(p.sector_size);
 }
 
 NvmeStatus ssdIdentify(const Pd &p, Request &req) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "log_pages.h"
+#include "mfnd.h"
 #include "smart_log.h"
 
 namespace qtzemu {
@@ -12,6 +13,7 @@ namespace {
 constexpr uint8_t kLogSmart = 0x02;
 constexpr uint8_t kLogFirmwareSlot = 0x03;
 constexpr uint8_t kLogSpiArea = 0xC0;
+constexpr uint8_t kLogMfndEvents = QTZ_MFND_EVENT_LOG_PAGE;
 constexpr size_t kLogPageSize = 4096;  // the longest page a log here holds
 
 }  // namespace
@@ -39,6 +41,10 @@ NvmeStatus logPage(const FirmwareTarget &t, uint32_t nsid, Request &req) {
         std::memcpy(page, area.data(), area.size());
         break;
     }
+    case kLogMfndEvents:
+        if (t.ssd != nullptr) return kInvalidLogPage;  // the controller's own page
+        mfndEventLog(t.ctrl, page);
+        break;
     default:
         return kInvalidLogPage;
     }

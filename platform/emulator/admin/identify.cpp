@@ -63,27 +63,27 @@ void controllerData(const Controller &c, uint8_t *d) {
     put16(d + 2048, 2500);  // power state 0: 25 W
 }
 
-uint8_t log2Of(uint32_t v) {
-    uint8_t n = 0;
-    while (v > 1) {
-        v >>= 1;
-        ++n;
-    }
-    return n;
-}
-
 void namespaceData(const Controller &c, const Namespace &ns, uint8_t *d) {
     put64(d + 0, ns.lba);   // size
     put64(d + 8, ns.lba);   // capacity
     put64(d + 16, ns.lba);  // utilization
-    d[25] = 0;              // one LBA format
-    d[26] = 0;              // format 0 in use
+    // The offered formats, when the namespace is in one of them; else its
+    // own size as the one format.
+    uint8_t inUse = kLbaFormatCount;
+    for (uint8_t i = 0; i < kLbaFormatCount; ++i)
+        if (kLbaFormatSizes[i] == ns.sector_size) inUse = i;
+    if (inUse < kLbaFormatCount) {
+        d[25] = kLbaFormatCount - 1;  // formats less one
+        d[26] = inUse;
+        for (uint8_t i = 0; i < kLbaFormatCount; ++i) d[128 + 4 * i + 2] = lbaDataSizeOf(kLbaFormatSizes[i]);
+    } else {
+        d[128 + 2] = lbaDataSizeOf(ns.sector_size);
+    }
     d[30] = ns.nmic;
     d[32] = 0x80;           // format progress indicator supported
     d[33] = 0x01;           // deallocated blocks read as zeros
     const uint64_t eui = namespaceEui64(c, ns);
     for (int i = 0; i < 8; ++i) d[120 + i] = static_cast<uint8_t>(eui >> (56 - 8 * i));  // first byte first
-    d[128 + 2] = log2Of(ns.sector_size);  // LBA format 0: data size; no metadata
 }
 
 }  // namespace

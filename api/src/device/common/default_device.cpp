@@ -36,6 +36,7 @@ void Device_initData(PDevice device)
     memset(device->device_path, 0, sizeof(device->device_path));
     memset(device->subnqn, 0, sizeof(device->subnqn));
     device->slot_id = -1;
+    device->sendPassthruAdminDw0 = nullptr;
 }
 
 void Device_bindOperations(PDevice device, DeviceSendCommand sendCommand, DeviceSendCommand sendNVM,

@@ -19,6 +19,10 @@ typedef QTZ_U32 (*DeviceSendCommand)(PDevice device, QTZ_U8 opcode, QTZ_U32 nsid
 typedef QTZ_U32 (*DeviceSendPassthruAdmin)(PDevice device, p_qtz_admin_command_format cmd,
                                            void *inData, QTZ_U16 inLength, void *outData,
                                            QTZ_U16 outLength);
+/* The same, also storing completion dword 0 (0 unless the command succeeded). */
+typedef QTZ_U32 (*DeviceSendPassthruAdminDw0)(PDevice device, p_qtz_admin_command_format cmd,
+                                              void *inData, QTZ_U16 inLength, void *outData,
+                                              QTZ_U16 outLength, QTZ_U32 *dw0);
 
 struct Device {
     PQTZLock m_lock;
@@ -27,13 +31,16 @@ struct Device {
     DeviceSendPassthruAdmin sendPassthruAdmin;
     void (*closeHandle)(PDevice device);
     PDevice (*getNVMEDevice)(PDevice device);
+    /* Only a device that reads completions has it; NULL elsewhere. */
+    DeviceSendPassthruAdminDw0 sendPassthruAdminDw0;
     char bus_dev_fun[QTZ_DEVICE_BDF_LEN];    /* "%02x:%02x.%02x" bus, device, function */
     char device_path[QTZ_DEVICE_PATH_LEN];   /* the driver's adapter name */
     char subnqn[QTZ_DEVICE_NQN_LEN];
     int slot_id;                             /* board slot from SMBIOS, -1 when unknown */
 };
 
-/* Clears the data fields of a new object: empty texts and no slot. */
+/* Clears the data fields of a new object: empty texts and no slot, and no
+ * completion-reading operation. */
 void Device_initData(PDevice device);
 
 /* Binds the five operations of a device object, in slot order. */

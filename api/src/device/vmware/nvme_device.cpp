@@ -55,6 +55,7 @@ PNVMEDevice newNVMEDevice(int fd)
     nvme->m_fd = fd;
     Device_bindOperations(&nvme->in_device, NVMEDevice_sendCommand, NVMEDevice_sendNVM,
                           NVMEDevice_sendPassthruAdmin, NVMEDevice_closeHandle, NVMEDevice_getNVMEDevice);
+    nvme->in_device.sendPassthruAdminDw0 = NVMEDevice_sendPassthruAdminDw0;
     return nvme;
 }
 
@@ -164,13 +165,27 @@ QTZ_U32 NVMEDevice_sendNVM(PDevice device, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 
 QTZ_U32 NVMEDevice_sendPassthruAdmin(PDevice device, p_qtz_admin_command_format cmd, void *inData,
                                      QTZ_U16 inLength, void *outData, QTZ_U16 outLength)
 {
+    return NVMEDevice_sendPassthruAdminDw0(device, cmd, inData, inLength, outData, outLength,
+                                           nullptr);
+}
+
+QTZ_U32 NVMEDevice_sendPassthruAdminDw0(PDevice device, p_qtz_admin_command_format cmd, void *inData,
+                                        QTZ_U16 inLength, void *outData, QTZ_U16 outLength,
+                                        QTZ_U32 *dw0)
+{
+    if (dw0 != nullptr)
+        *dw0 = 0;
     if (device == nullptr || cmd == nullptr)
         return 1;
     usr_io uio;
     NVMEDevice_fillPassthru(&uio, cmd);
     setData(&uio, inData, inLength, outData, outLength);
     uio.timeoutUs = NVME_DEVICE_TIMEOUT_US;
-    return runAdmin((PNVMEDevice)device, &uio, true);
+    const QTZ_U32 status = runAdmin((PNVMEDevice)device, &uio, true);
+    /* Dword 0 of a failed command carries no answer. */
+    if (dw0 != nullptr && status == 0)
+        *dw0 = uio.comp.dw0;
+    return status;
 }
 
 void NVMEDevice_fillPassthru(usr_io *uio, const qtz_admin_command_format *cmd)

@@ -45,6 +45,11 @@ QTZ_U32 NVMEDevice_sendNVM(PDevice device, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 
                            QTZ_U16 outLength);
 QTZ_U32 NVMEDevice_sendPassthruAdmin(PDevice device, p_qtz_admin_command_format cmd, void *inData,
                                      QTZ_U16 inLength, void *outData, QTZ_U16 outLength);
+/* The same, storing the completion's dword 0 in *dw0 (0 when the command
+ * failed or never reached the driver). */
+QTZ_U32 NVMEDevice_sendPassthruAdminDw0(PDevice device, p_qtz_admin_command_format cmd, void *inData,
+                                        QTZ_U16 inLength, void *outData, QTZ_U16 outLength,
+                                        QTZ_U32 *dw0);
 void NVMEDevice_closeHandle(PDevice device);
 /* A zeroed driver record holding what a command record sends. */
 void NVMEDevice_fillPassthru(usr_io *uio, const qtz_admin_command_format *cmd);
