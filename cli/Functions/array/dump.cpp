@@ -2,11 +2,11 @@
 // console dump (its debug message text), optionally into a file, and reads
 // or sets the dump switch, through the structured requests.
 #include <string.h>
-#include <strings.h>
 
 #include <memory>
 
 #include "Functions/passthru/file_routines.h"
+#include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/array/legacy_commands.h"
 #include "Functions/simple/vendor_command.h"
@@ -141,38 +141,25 @@ int doDump(int argc, char *argv[], PCommand_Info cmdInfo) {
             fileOpened = optionFileName(value, name) == 0 && open_file(name, "wb") == 0;
             break;
         }
-        case 'a':
-            if (strcasecmp(value, "show") == 0) {
-                action = kShow;
-            } else if (strcasecmp(value, "get") == 0) {
-                action = kGet;
-            } else if (strcasecmp(value, "set") == 0) {
-                action = kSet;
-            } else {
-                fprintf(stream, "-a : invalid action '%s'\n", value);
-                return 1;
-            }
+        case 'a': {
+            const int index = keywordOption(value, {"show", "get", "set"}, "-a : invalid action '%s'\n");
+            if (index < 0) return 1;
+            action = static_cast<DumpAction>(kShow + index);
             break;
-        case 'd':
-            if (strcasecmp(value, "on") == 0) {
-                config.dumpOn = 1;
-            } else if (strcasecmp(value, "off") == 0) {
-                config.dumpOn = 0;
-            } else {
-                fputs("-d: invalid value for on/off\n", stream);
-                return 1;
-            }
+        }
+        case 'd': {
+            const int on = keywordOption(value, {"off", "on"}, "-d: invalid value for on/off\n");
+            if (on < 0) return 1;
+            config.dumpOn = static_cast<QTZ_U8>(on);
             break;
+        }
         case '?':
             return 1;
         default:
             return options.help();
         }
     }
-    if (options.count('a') > 1 || options.count('d') > 1) {
-        fputs(ErrorDuplicate, stream);
-        return 0;
-    }
+    if (options.repeated("ad")) return 0;
     switch (action) {
     case kShow:
         // A named file that did not open is never written through.
@@ -184,11 +171,7 @@ int doDump(int argc, char *argv[], PCommand_Info cmdInfo) {
     case kGet:
         return getDumpCfg();
     case kSet:
-        if (options.count('d') == 0) {
-            fprintf(stream, OptionRequired, cmdInfo->cmd, 'd');
-            return 0;
-        }
-        return setDumpCfg(&config);
+        return options.missing("d") ? 0 : setDumpCfg(&config);
     default:
         fputs("Unknown error for dump\n", stream);
         return 1;

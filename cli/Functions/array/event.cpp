@@ -296,16 +296,10 @@ int doEvent(int argc, char *argv[], PCommand_Info cmdInfo) {
             }
             break;
         case '?':
-            if (options.count('c') > 0) return 1;
-            fprintf(stream, OptionRequired, cmdInfo->cmd, 'c');
-            return 0;
+            return options.missing("c") ? 0 : 1;
         default:
             return options.help();
         }
     }
-    if (options.count('c') == 0) {
-        fprintf(stream, OptionRequired, cmdInfo->cmd, 'c');
-        return 0;
-    }
-    return resultOfStatus(getPageEvent(count));
+    return options.missing("c") ? 0 : resultOfStatus(getPageEvent(count));
 }

@@ -1,7 +1,6 @@
 // The id module, in no command table: a backend PD's Identify Controller
 // data, read with the backend pass-through, in a simple or a detailed view.
 #include <string.h>
-#include <strings.h>
 
 #include "Functions/array/pd_vd_checks.h"
 #include "Functions/simple/array_common.h"
@@ -86,16 +85,12 @@ int doPDID(int argc, char *argv[], PCommand_Info cmdInfo) {
                 pdId = beyondField ? 0 : static_cast<QTZ_U32>(v);
             }
             break;
-        case 'd':
-            if (strcasecmp(value, "simple") == 0) {
-                detail = false;
-            } else if (strcasecmp(value, "detail") == 0) {
-                detail = true;
-            } else {
-                fprintf(stream, "-d : invalid description mode '%s'\n", value);
-                return 0;
-            }
+        case 'd': {
+            const int mode = keywordOption(value, {"simple", "detail"}, "-d : invalid description mode '%s'\n");
+            if (mode < 0) return 0;
+            detail = mode == 1;
             break;
+        }
         case '?':
             return 0;
         default:

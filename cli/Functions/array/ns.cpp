@@ -3,11 +3,11 @@
 // the primary controller id (Identify CNS 14h).
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include <vector>
 
 #include "Functions/array/pd_vd_checks.h"
+#include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/array/legacy_commands.h"
 #include "Functions/simple/vendor_command.h"
@@ -132,16 +132,12 @@ int doNS(int argc, char *argv[], PCommand_Info cmdInfo) {
     for (int c; (c = options.next()) != -1;) {
         const char *value = options.value();
         switch (c) {
-        case 'a':
-            if (strcasecmp(value, "attach") == 0) {
-                action = kAttach;
-            } else if (strcasecmp(value, "detach") == 0) {
-                action = kDetach;
-            } else {
-                fprintf(stream, "-a : invalid action '%s'\n", value);
-                return 0;
-            }
+        case 'a': {
+            const int index = keywordOption(value, {"attach", "detach"}, "-a : invalid action '%s'\n");
+            if (index < 0) return 0;
+            action = index == 0 ? kAttach : kDetach;
             break;
+        }
         case 'i':
             // Read in full: an id beyond 32 bits is refused, never cut.
             if (!readNumberU32(value, QTZ_NUM_DEC, 0xFFFFFFFF, &nsid)) {
@@ -160,10 +156,7 @@ int doNS(int argc, char *argv[], PCommand_Info cmdInfo) {
             }
             break;
         case 'l':
-            if (strcasecmp(value, "ctrl") != 0) {
-                fprintf(stream, "-l : invalid list '%s'\n", value);
-                return 0;
-            }
+            if (keywordOption(value, {"ctrl"}, "-l : invalid list '%s'\n") < 0) return 0;
             break;
         case '?':
             return 0;
@@ -171,12 +164,7 @@ int doNS(int argc, char *argv[], PCommand_Info cmdInfo) {
             return options.help();
         }
     }
-    for (const char *c = "aild"; *c; ++c) {
-        if (options.count(*c) > 1) {
-            fputs(ErrorDuplicate, stream);
-            return 0;
-        }
-    }
+    if (options.repeated("aild")) return 0;
     if (options.count('a') == 0 && options.count('l') == 0) {
         fprintf(stream, OptionRequired, cmdInfo->cmd, 'a');
         return 0;
@@ -198,14 +186,6 @@ int doNS(int argc, char *argv[], PCommand_Info cmdInfo) {
         fputs("Get MaxNS from NVMe Controller info fail.\n", stream);
         return 0;
     }
-    if (action != kNoAction) {
-        for (const char *c = "id"; *c; ++c) {
-            if (options.count(*c) == 0) {
-                fprintf(stream, OptionRequired, cmdInfo->cmd, *c);
-                return 0;
-            }
-        }
-        return attachOrDetach(action, nsid, list);
-    }
+    if (action != kNoAction) return options.missing("id") ? 0 : attachOrDetach(action, nsid, list);
     return showPrimaryController();
 }

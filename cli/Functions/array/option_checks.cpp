@@ -1,7 +1,5 @@
 #include "Functions/array/option_checks.h"
 
-#include <strings.h>
-
 #include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
 
@@ -11,9 +9,7 @@ namespace {
 // it is refused as the empty text. So is an empty id, which names nothing.
 bool accepted(const CheckedOption &rule, const char *value) {
     if (rule.keywords.size() == 0) return value[0] != '\0' && isNumber(value);
-    for (const char *word : rule.keywords)
-        if (strcasecmp(value, word) == 0) return true;
-    return false;
+    return keywordIndex(value, rule.keywords) >= 0;
 }
 
 }  // namespace
@@ -32,17 +28,5 @@ int checkOptionsOnly(int argc, char *argv[], PCommand_Info cmdInfo, const Option
             return 1;
         }
     }
-    for (const char *c = checks.counted; *c; ++c) {
-        if (options.count(*c) > 1) {
-            fputs(ErrorDuplicate, stream);
-            return 1;
-        }
-    }
-    for (const char *c = checks.required; *c; ++c) {
-        if (options.count(*c) == 0) {
-            fprintf(stream, OptionRequired, cmdInfo->cmd, *c);
-            return 1;
-        }
-    }
-    return 0;
+    return options.repeated(checks.counted) || options.missing(checks.required) ? 1 : 0;
 }

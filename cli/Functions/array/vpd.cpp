@@ -2,10 +2,10 @@
 // (Get Log Page, log C0h) to the screen or a file, or writes it from a file
 // with the vendor data write.
 #include <string.h>
-#include <strings.h>
 
 #include "Functions/passthru/file_routines.h"
 #include "Functions/passthru/option_file.h"
+#include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/array/legacy_commands.h"
 #include "Functions/simple/vendor_command.h"
@@ -125,16 +125,12 @@ int doVPD(int argc, char *argv[], PCommand_Info cmdInfo) {
         const char *value = options.value();
         QTZ_U32 number;
         switch (c) {
-        case 't':
-            if (strcasecmp(value, "read") == 0) {
-                type = kRead;
-            } else if (strcasecmp(value, "vsw") == 0) {
-                type = kWrite;
-            } else {
-                fprintf(stream, "-t : invalid type '%s'\n", value);
-                return 0;
-            }
+        case 't': {
+            const int index = keywordOption(value, {"read", "vsw"}, "-t : invalid type '%s'\n");
+            if (index < 0) return 0;
+            type = index == 0 ? kRead : kWrite;
             break;
+        }
         case '1':
             output.open(value, "wb");
             break;
@@ -160,15 +156,7 @@ int doVPD(int argc, char *argv[], PCommand_Info cmdInfo) {
             return options.help();
         }
     }
-    for (const char *c = "t12ol"; *c; ++c) {
-        if (options.count(*c) > 1) {
-            fputs(ErrorDuplicate, stream);
-            return 1;
-        }
-    }
-    if (type == kNoType) {
-        fprintf(stream, OptionRequired, cmdInfo->cmd, 't');
-        return 0;
-    }
+    if (options.repeated("t12ol")) return 1;
+    if (options.missing("t")) return 0;
     return type == kRead ? readVpd(output) : writeVpd(input);
 }

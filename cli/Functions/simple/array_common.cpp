@@ -25,14 +25,23 @@ IdRead readTypedId(const char *text, QTZ_U32 maxId, bool oneBase, QTZ_U32 *id) {
     return kIdRead;
 }
 
-int actionOption(const char *value, std::initializer_list<const char *> words) {
+int keywordIndex(const char *value, std::initializer_list<const char *> words) {
     int index = 0;
     for (const char *word : words) {
         if (strcasecmp(value, word) == 0) return index;
         ++index;
     }
-    fprintf(stream, "-a : invalid action '%s'.\n", value);
     return -1;
+}
+
+int keywordOption(const char *value, std::initializer_list<const char *> words, const char *refusal) {
+    const int index = keywordIndex(value, words);
+    if (index < 0) fprintf(stream, refusal, value);
+    return index;
+}
+
+int actionOption(const char *value, std::initializer_list<const char *> words) {
+    return keywordOption(value, words, "-a : invalid action '%s'.\n");
 }
 
 bool raidModeOption(const char *value, QTZ_U8 *mode) {

@@ -40,6 +40,12 @@ public:
     // row's word, result `missingResult`). True when the handler must
     // return result().
     bool endChecks(const char *counted, const char *required, int missingResult);
+    // The two refusals of endChecks on their own, for handlers whose checks
+    // come in another order or with other results: true after printing
+    // ErrorDuplicate for an option of `counted` given twice, or
+    // OptionRequired for the first option of `required` not given.
+    bool repeated(const char *counted) const;
+    bool missing(const char *required) const;
     int result() const { return result_; }
 
     PCommand_Info row() const { return row_; }
