@@ -195,7 +195,8 @@ void zl_generate_new_events(const NVME_Event_Item *item) {
     default: break;
     }
     if (word != NULL) line += word + decimal("%ld", item->DeviceID);
-    if (item->Class >= QTZ_NVME_EVT_CLASS_ADAPTER && item->Class <= QTZ_NVME_EVT_CLASS_NS && suffix != NULL) {
+    // Only controller, PD, VD and namespace events have suffixes.
+    if (suffix != NULL) {
         line += suffix->suffix;
         if (suffix->progress) line += decimal("%ld", static_cast<int32_t>(item->Params[0])) + spi_vd_percentage;
     }
