@@ -1,7 +1,7 @@
 // The assign module, in no command table: checks the PD to be made a spare
 // drive and ends; it sends nothing.
-#include "Functions/array/option_checks.h"
 #include "Functions/array/legacy_commands.h"
+#include "Functions/array/option_checks.h"
 
 const char spare_help[] =
     "\n"

@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "Functions/array/legacy_commands.h"
 #include "Functions/passthru/file_routines.h"
 #include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
-#include "Functions/array/legacy_commands.h"
 #include "Functions/simple/vendor_command.h"
 #include "qtz_requests.h"
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "Functions/array/legacy_commands.h"
 #include "Functions/array/legacy_event.h"
 #include "Functions/simple/array_common.h"
 #include "Functions/simple/event.h"
 #include "Functions/simple/simple_common.h"
-#include "Functions/array/legacy_commands.h"
 #include "Functions/simple/vendor_command.h"
 
 const char event_help[] =

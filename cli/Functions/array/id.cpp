@@ -2,10 +2,10 @@
 // data, read with the backend pass-through, in a simple or a detailed view.
 #include <string.h>
 
+#include "Functions/array/legacy_commands.h"
 #include "Functions/array/pd_vd_checks.h"
 #include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
-#include "Functions/array/legacy_commands.h"
 #include "Functions/simple/vendor_command.h"
 #include "Functions/standard/identify_views.h"
 #include "qtz_api.h"

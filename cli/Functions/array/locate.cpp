@@ -1,7 +1,7 @@
 // The locate module, in no command table: checks which end point or root
 // complex to locate and how, and ends; it sends nothing.
-#include "Functions/array/option_checks.h"
 #include "Functions/array/legacy_commands.h"
+#include "Functions/array/option_checks.h"
 
 const char locate_help[] =
     "\n"

@@ -1,15 +1,14 @@
 // The legacy ns module, in no command table: attaches a namespace to, or
 // detaches it from, a list of controllers (Namespace Attachment), or shows
 // the primary controller id (Identify CNS 14h).
-#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
 
+#include "Functions/array/legacy_commands.h"
 #include "Functions/array/pd_vd_checks.h"
 #include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
-#include "Functions/array/legacy_commands.h"
 #include "Functions/simple/vendor_command.h"
 #include "qtz_api.h"
 

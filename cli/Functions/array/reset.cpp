@@ -1,7 +1,7 @@
 // The reset module, in no command table: checks which PD to reset and how,
 // and ends; it sends nothing.
-#include "Functions/array/option_checks.h"
 #include "Functions/array/legacy_commands.h"
+#include "Functions/array/option_checks.h"
 
 const char reset_help[] =
     "\n"

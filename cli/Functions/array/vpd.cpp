@@ -3,11 +3,11 @@
 // with the vendor data write.
 #include <string.h>
 
+#include "Functions/array/legacy_commands.h"
 #include "Functions/passthru/file_routines.h"
 #include "Functions/passthru/option_file.h"
 #include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
-#include "Functions/array/legacy_commands.h"
 #include "Functions/simple/vendor_command.h"
 #include "qtz_api.h"
 
