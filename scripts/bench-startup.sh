@@ -19,6 +19,7 @@
 # the tools is its wall time less theirs.
 # Goals, on the program's own part: 64 controllers cost at most three times
 # one controller, with and without the tools; no run needs more than 16 MiB.
+# On the default host, `pcie -i 0` costs at most 1.5 times `version`.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/bench}
@@ -125,6 +126,14 @@ for n in 1 8 64; do
   done
 done
 
+# pcie -i 0 beside version on the default host (made in a state directory
+# of this run's own): a few dozen register commands through a backend
+# device's PIO window.
+export XDG_STATE_HOME=$work/state
+QTZEMU_HOST= PATH=$with_tools "$build/cli/qtz_cli" version >/dev/null 2>&1
+read -r us[dv] kib[dv] < <(measure "" "$with_tools" version)
+read -r us[dp] kib[dp] < <(measure "" "$with_tools" pcie -i 0)
+
 ms() { printf '%d.%02d' $(($1 / 1000)) $(($1 % 1000 / 10)); }
 ratio() { printf '%d.%02d' $(($1 / $2)) $(($1 * 100 / $2 % 100)); }
 
@@ -151,8 +160,20 @@ for n in 1 8 64; do
   echo "host tools of the boot-volume scan, $n controller(s): $(ms "${tools[$n]}") ms ($((n + 2)) processes, one at a time)"
 done
 echo
+printf '| %-24s | %8s | %11s | %8s |\n' "default host" "mean ms" "x version" "peak KiB"
+printf '|%s|%s|%s|%s|\n' "--------------------------" "----------" "-------------" "----------"
+for cmd in dv dp; do
+  if [ $cmd = dv ]; then label="version"; else label="pcie -i 0"; fi
+  printf '| %-24s | %8s | %11s | %8d |\n' "$label" "$(ms "${us[$cmd]}")" "$(ratio "${us[$cmd]}" "${us[dv]}")" \
+    "${kib[$cmd]}"
+  ((kib[$cmd] > 16384)) && fail=1
+done
+((2 * us[dp] > 3 * us[dv])) && fail=1
+echo
 if ((fail)); then
-  echo "goal missed: the program's own part within 3 x one controller at 64, with and without tools; at most 16 MiB per run"
+  echo "goal missed: the program's own part within 3 x one controller at 64, with and without tools;" \
+    "pcie -i 0 within 1.5 x version; at most 16 MiB per run"
   exit 1
 fi
-echo "goals met: the program's own part within 3 x one controller at 64, with and without tools; at most 16 MiB per run"
+echo "goals met: the program's own part within 3 x one controller at 64, with and without tools;" \
+  "pcie -i 0 within 1.5 x version; at most 16 MiB per run"

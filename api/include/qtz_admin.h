@@ -269,6 +269,21 @@ typedef struct NVME_AP_SWITCH_FEATURE {
     QTZ_U16 switchFeature; /* 0 single port, 1 dual port */
 } NVME_AP_SWITCH_FEATURE;
 
+/* CDW14 of the backend device reset (class E1h, sub-operation 08h). */
+typedef struct NVME_AP_Reset {
+    QTZ_U16 id;    /* PD id (device, perstn) or power pin id (power) */
+    QTZ_U8 type;   /* 0 device, 1 power, 2 perstn */
+    QTZ_U8 action; /* 0 cycle, 1 on, 2 off */
+} NVME_AP_Reset;
+
+/* CDW14 and CDW15 of the LED command (sub-operation 07h of class E0h for an
+ * end point, E1h for a root complex). */
+typedef struct NVME_AP_LED {
+    QTZ_U16 id;    /* end point or root complex number */
+    QTZ_U8 status; /* 0 off, 1 on, 2 slow blink, 3 quick blink */
+    QTZ_U8 reserved[5];
+} NVME_AP_LED;
+
 /* CDW12 of a vendor command. */
 typedef struct NVME_AP_Opcode {
     QTZ_U8 opcode;    /* request class */
@@ -301,6 +316,11 @@ typedef struct NVME_AP_Opcode {
 #pragma pack(pop)
 
 static_assert(sizeof(NVME_AP_Create_VD) == 2, "NVME_AP_Create_VD size");
+static_assert(sizeof(NVME_AP_Reset) == 4, "NVME_AP_Reset size");
+static_assert(offsetof(NVME_AP_Reset, type) == 2, "NVME_AP_Reset type offset");
+static_assert(offsetof(NVME_AP_Reset, action) == 3, "NVME_AP_Reset action offset");
+static_assert(sizeof(NVME_AP_LED) == 8, "NVME_AP_LED size");
+static_assert(offsetof(NVME_AP_LED, status) == 2, "NVME_AP_LED status offset");
 static_assert(sizeof(NVME_AP_Opcode) == 4, "NVME_AP_Opcode size");
 static_assert(offsetof(NVME_AP_Opcode, subOpcode) == 1, "subOpcode offset");
 static_assert(offsetof(NVME_AP_Opcode, unit) == 2, "unit offset");

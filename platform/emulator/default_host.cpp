@@ -46,6 +46,12 @@ const char *defaultHostText() {
         {"id": 0, "status": 0, "raid_mode": 1, "members": [0, 1], "lba": 3750748160, "stripe_blocks": 256,
          "name": "OS_Mirror"}
       ],
+      "vpd": ")"
+      "01000000010900f5010800c351545acd51545a204e564d652052414944c751545a2d524338c3"
+      "413031d051545a33423037433042344431313237c0c0c100000000000000000000aa0b023be6"
+      "d201190000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000c820bef780100010708000000000000"
+      R"(",
       "namespaces": [
         {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 3750748160, "eui64": "00A0F10000C0B401"}
       ],
@@ -63,7 +69,14 @@ const char *defaultHostText() {
       "spi_log": {"on": 1, "pages": [
         {"text": "[0000.000] QTZ RAID firmware 1.0.2.1042 boot\n[0000.012] PCIe Gen3 x8 link up\n"},
         {"text": "[0001.305] port 0-3: 4 SSDs found\n[0002.118] VD 0 (RAID1) online\n"}
-      ]}
+      ]},
+      "board": {
+        "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
+        "backend": [
+          {"id": 0, "link_speed": 3, "link_width": 4}, {"id": 1, "link_speed": 3, "link_width": 4},
+          {"id": 2, "link_speed": 3, "link_width": 4}, {"id": 3, "link_speed": 3, "link_width": 4, "correctable": "0x40"}
+        ]
+      }
     },
     {
       "name": "vmhba3",
@@ -108,6 +121,16 @@ const char *defaultHostText() {
            "limit_read_iops": 700000, "limit_write_iops": 250000}
         ],
         "events": [{"child": 1, "log_page": 2, "flags": 1}]
+      },
+      "vpd": ")"
+      "01000000010900f5010800c351545acd51545a204e564d65204a424f46c751545a2d4a4338c3"
+      "413031d051545a33423037433042344432333830c0c0c100000000000000000000af0b023be6"
+      "d201190000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000000000000c820bef780100010708000000000000"
+      R"(",
+      "board": {
+        "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
+        "backend": [{"id": 0, "link_speed": 3, "link_width": 4}, {"id": 1, "link_speed": 3, "link_width": 4}]
       }
     }
   ],

@@ -13,6 +13,12 @@ const Pd *Controller::findPd(uint16_t id) const {
     return nullptr;
 }
 
+const BackendDevice *Board::findBackend(uint8_t id) const {
+    for (const auto &d : backend)
+        if (d.id == id) return &d;
+    return nullptr;
+}
+
 const Vd *Controller::findVd(uint16_t id) const {
     for (const auto &d : vds)
         if (d.id == id) return &d;
@@ -109,6 +115,17 @@ void validateController(const Controller &c, const std::string &where) {
     check(c.mfnd.events.size() <= 255, where + ".mfnd.events", "at most 255 events");
     for (size_t j = 0; j < c.faults.size(); ++j)
         validateRule(c.faults[j], where + ".faults[" + std::to_string(j) + "]");
+    ids.clear();
+    for (const auto &d : c.board.backend) {
+        const std::string at = where + ".board.backend";
+        // The PIO window's control byte names a device as its id plus 0x90.
+        check(d.id <= 0xFF - 0x90 && ids.insert(d.id).second, at, "id above 111 or repeated");
+        check(d.pio_fault.empty() || d.pio_fault == "ur" || d.pio_fault == "crs" || d.pio_fault == "ca" ||
+                  d.pio_fault == "timeout" || d.pio_fault == "never",
+              at + ".pio_fault", "expected \"ur\", \"crs\", \"ca\", \"timeout\" or \"never\"");
+        for (const auto &dword : d.config)
+            check(dword.offset % 4 == 0 && dword.offset < 4096, at + ".config", "offset not a dword below 4096");
+    }
 }
 
 void validateToolOutput(const std::vector<ToolOverride> &tools) {

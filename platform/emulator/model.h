@@ -127,6 +127,9 @@ struct Pd {
     uint16_t temperature = 0;
     Smart smart;        // of the SSD, read through the backend pass-through
     Firmware firmware_slots;  // of the SSD; it runs `firmware` above
+    bool offline = false;     // taken offline before it is pulled out (E1h/0Bh)
+    uint32_t resets = 0;      // device resets and PCIe reset cycles it went through (E1h/08h)
+    bool perst_asserted = false;  // its PCIe reset line (PERST#) held by "on", released by "off"
 };
 
 struct Vd {
@@ -295,8 +298,77 @@ struct Mfnd {
     uint8_t nmic = 0;
 };
 
+// The settings the controller switch commands keep; the controller
+// information image (E0h/0Fh) shows them.
+struct BoardSwitches {
+    bool flash_tool = false;   // manufacture flash tool (E0h/0Dh)
+    bool sriov = false;        // SR-IOV (E0h/0Eh)
+    uint8_t vpd_target = 0;    // VPD buffer target: 0 EEPROM, 1 SPI (E0h/10h)
+    uint8_t debug_level = 0;   // firmware messages: 0 normal, 1 error only (E0h/12h)
+    bool protection = false;   // protection area (E0h/15h)
+    bool gpio_inverse = false; // GPIO 8 to 11 inverted (E0h/19h; read back by 1Ah)
+    uint8_t port_mode = 0;     // 0 single port, 1 dual port (E0h/21h)
+};
+
+// The use of GPIO 4 to 7 (E0h/11h): bit n stands for GPIO n.
+struct GpioSettings {
+    bool set_default = false;    // the controller takes these instead of its firmware default
+    uint8_t func_switch = 0x30;  // GPIO function (bit set) or the pin's other function
+    uint8_t level = 0x30;        // default voltage level, 1 high
+    uint8_t value = 0x30;        // default value
+};
+
+// A register of one of the controller's PCIe cores (E0h/09h, 0Ah). A
+// register no entry names reads 0.
+struct CoreRegister {
+    uint8_t core = 0;
+    uint32_t address = 0;
+    uint32_t value = 0;
+};
+
+// One dword of a backend device's configuration space, in place of the one
+// built from the device's fields.
+struct ConfigDword {
+    uint16_t offset = 0;  // a multiple of 4, below 4096
+    uint32_t value = 0;
+};
+
+// A backend device behind PCIe core id + 2, reached through the core's PIO
+// window. Its configuration space holds a PCI Express capability at 0x40
+// (Link Status from link_speed and link_width) and an AER extended
+// capability at 0x100 (its two status registers), unless `config` replaces
+// those dwords.
+struct BackendDevice {
+    uint8_t id = 0;
+    uint8_t link_speed = 3;  // Current Link Speed: 3 8.0 GT/s
+    uint8_t link_width = 4;  // Negotiated Link Width
+    uint32_t uncorrectable = 0;  // AER Uncorrectable Error Status
+    uint32_t correctable = 0;    // AER Correctable Error Status
+    std::vector<ConfigDword> config;
+    // How its PIO transactions end: "" (success), "ur", "crs", "ca",
+    // "timeout", or "never" (the interrupt status never reads 1).
+    std::string pio_fault;
+    uint8_t pio_polls = 2;  // the interrupt status reads 1 at this poll
+};
+
+// The board functions: switches, GPIO, power pins, LEDs, core registers and
+// the backend devices behind the cores.
+struct Board {
+    BoardSwitches switches;
+    GpioSettings gpio;
+    std::vector<bool> power_pins = {true, true};  // on; pin 0 drives GPIO4, pin 1 GPIO5 (E1h/08h)
+    std::vector<uint8_t> ep_leds = {0, 0, 0, 0};  // end point LEDs: 0 off, 1 on, 2 slow, 3 quick blink (E0h/07h)
+    std::vector<uint8_t> rc_leds = {0, 0, 0, 0};  // root complex LEDs, likewise (E1h/07h)
+    std::vector<CoreRegister> registers;          // of cores 0 and 1 and the backend devices' cores
+    std::vector<BackendDevice> backend;
+
+    const BackendDevice *findBackend(uint8_t id) const;
+};
+
 constexpr size_t kSpiAreaSize = 4096;
 constexpr uint8_t kErasedFlash = 0xFF;
+constexpr size_t kVpdSize = 256;  // the VPD EEPROM behind the management endpoint
+constexpr uint8_t kErasedVpd = 0xFF;
 
 // A binary area of `size` bytes as the controller holds it: the host file's
 // bytes (a shorter area is padded with `fill`), or all `fill` when it gives none.
@@ -317,6 +389,7 @@ struct Controller {
     std::vector<FaultRule> faults;
     Smart smart;
     Firmware firmware_slots;  // it runs identify.firmware
+    Board board;
     std::optional<HexBytes> spi_area;  // the SPI flash data area; erased flash when absent
     // The event log: its slots in the order the controller keeps them, a ring
     // that may have wrapped (the newest event then stands before the oldest).
@@ -330,6 +403,7 @@ struct Controller {
     TextLog spi_log;
     AdapterConfig config;
     Mfnd mfnd;
+    std::optional<HexBytes> vpd;       // the VPD that NVMe-MI VPD Read and Write reach; erased when absent
 
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
@@ -464,6 +538,9 @@ template <class V> void fields(V &v, Pd &p) {
     v("temperature", p.temperature);
     v("smart", p.smart);
     v("firmware_slots", p.firmware_slots);
+    v("offline", p.offline);
+    v("resets", p.resets);
+    v("perst_asserted", p.perst_asserted);
 }
 
 template <class V> void fields(V &v, Vd &d) {
@@ -614,6 +691,55 @@ template <class V> void fields(V &v, Mfnd &m) {
     v("nmic", m.nmic);
 }
 
+template <class V> void fields(V &v, BoardSwitches &s) {
+    v("flash_tool", s.flash_tool);
+    v("sriov", s.sriov);
+    v("vpd_target", s.vpd_target);
+    v("debug_level", s.debug_level);
+    v("protection", s.protection);
+    v("gpio_inverse", s.gpio_inverse);
+    v("port_mode", s.port_mode);
+}
+
+template <class V> void fields(V &v, GpioSettings &g) {
+    v("set_default", g.set_default);
+    v("func_switch", g.func_switch);
+    v("level", g.level);
+    v("value", g.value);
+}
+
+template <class V> void fields(V &v, CoreRegister &r) {
+    v("core", r.core);
+    v("address", r.address);
+    v("value", r.value);
+}
+
+template <class V> void fields(V &v, ConfigDword &d) {
+    v("offset", d.offset);
+    v("value", d.value);
+}
+
+template <class V> void fields(V &v, BackendDevice &d) {
+    v("id", d.id);
+    v("link_speed", d.link_speed);
+    v("link_width", d.link_width);
+    v("uncorrectable", d.uncorrectable);
+    v("correctable", d.correctable);
+    v("config", d.config);
+    v("pio_fault", d.pio_fault);
+    v("pio_polls", d.pio_polls);
+}
+
+template <class V> void fields(V &v, Board &b) {
+    v("switches", b.switches);
+    v("gpio", b.gpio);
+    v("power_pins", b.power_pins);
+    v("ep_leds", b.ep_leds);
+    v("rc_leds", b.rc_leds);
+    v("registers", b.registers);
+    v("backend", b.backend);
+}
+
 template <class V> void fields(V &v, Controller &c) {
     v("name", c.name, MaxLen{31});
     v("signature", c.signature, MaxLen{31});
@@ -629,6 +755,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("faults", c.faults);
     v("smart", c.smart);
     v("firmware_slots", c.firmware_slots);
+    v("board", c.board);
     v("spi_area", c.spi_area, MaxLen{kSpiAreaSize});
     v("events", c.events);
     v("event_slots", c.event_slots);
@@ -637,6 +764,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("spi_log", c.spi_log);
     v("config", c.config);
     v("mfnd", c.mfnd);
+    v("vpd", c.vpd, MaxLen{kVpdSize});
 }
 
 template <class V> void fields(V &v, Boot &b) {

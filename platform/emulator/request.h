@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "model.h"
+#include "pio_window.h"
 #include "qtz_admin.h"
 
 namespace qtzemu {
@@ -91,13 +93,26 @@ struct Reply {
     }
 };
 
+// An NVMe-MI response staged by NVMe-MI Send (1Dh) until NVMe-MI Receive
+// (1Eh) takes it: the response header, its Status, for an admin command the
+// completion dwords 0, 1 and 3, and the response data.
+struct MiResponse {
+    uint8_t header[4] = {};
+    uint8_t status = 0;
+    uint32_t completion[3] = {};
+    std::vector<uint8_t> data;
+};
+
 // Per adapter state that lives only in this process: the pair exchange's
-// request in flight between its send and its receive.
+// request in flight between its send and its receive, the NVMe-MI response
+// waiting for its Receive, and the PIO windows.
 struct AdapterRuntime {
     std::optional<Reply> pending;
     // The next page of the SPI log to read; it starts again after the
     // length-0 page and at every read of the switch.
     size_t spiLogPage = 0;
+    std::optional<MiResponse> miResponse;
+    PioWindows pio;
 };
 
 struct Ctx {

@@ -20,6 +20,8 @@ NvmeStatus mfndChildControl(Ctx &, Request &);
 NvmeStatus mfndManage(Ctx &, Request &);
 NvmeStatus mfndIdentify(Ctx &, Request &);
 NvmeStatus vendorDataWrite(Ctx &, Request &);
+NvmeStatus miSend(Ctx &, Request &);
+NvmeStatus miReceive(Ctx &, Request &);
 
 // Vendor command E2h, by request class and sub-operation (CDW12 bits 0-15).
 uint8_t vendorAdapterInfo(Ctx &, const VendorCall &, Reply &);
@@ -43,6 +45,23 @@ uint8_t vendorInitNs(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetNsSharing(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorCreateNs(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorEventText(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetFlashTool(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetSriov(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetVpdTarget(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetGpio(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetDebugLevel(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorTestI2c(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetProtection(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetGpioInverse(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorGetGpioInverse(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorCheckAlive(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSwitchFeature(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorOfflinePd(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorResetDevice(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetEndPointLed(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetRootComplexLed(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorReadRegister(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorWriteRegister(Ctx &, const VendorCall &, Reply &);
 
 // Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
 NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
@@ -81,6 +100,8 @@ const AdminRow kAdmin[] = {
     {0x10, firmwareCommit, Access::Change},
     {0x11, firmwareDownload, Access::Read},  // the image is staged in this process only
     {0x15, nsAttachment, Access::Change},
+    {0x1D, miSend, Access::Change},  // a VPD write changes the model
+    {0x1E, miReceive, Access::Read},
     {0xC2, backendPassthru, Access::Read},
     {0xC3, backendPassthru, Access::Change},  // a firmware commit changes the SSD
     {0xC7, vendorDataWrite, Access::Read},    // a change is decided by its class and sub-operation
@@ -98,6 +119,23 @@ const AdminRow kAdmin[] = {
 const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x00, vendorAdapterInfo, Access::Read},
     {QTZ_NVME_CLASS_ADAPTER, 0x0B, vendorSpCommit, Access::Read},  // checks the image staged in this process
+    {QTZ_NVME_CLASS_ADAPTER, 0x07, vendorSetEndPointLed, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x09, vendorReadRegister, Access::Read},  // a PIO window read is this process's own
+    {QTZ_NVME_CLASS_ADAPTER, 0x0A, vendorWriteRegister, Access::Change},  // but a window write: see accessOf
+    {QTZ_NVME_CLASS_ADAPTER, 0x0D, vendorSetFlashTool, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x0E, vendorSetSriov, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x10, vendorSetVpdTarget, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x11, vendorSetGpio, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x12, vendorSetDebugLevel, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x14, vendorTestI2c, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x15, vendorSetProtection, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x19, vendorSetGpioInverse, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x1A, vendorGetGpioInverse, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x1E, vendorCheckAlive, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x21, vendorSwitchFeature, Access::Change},
+    {QTZ_NVME_CLASS_PD, 0x07, vendorSetRootComplexLed, Access::Change},
+    {QTZ_NVME_CLASS_PD, 0x08, vendorResetDevice, Access::Change},
+    {QTZ_NVME_CLASS_PD, 0x0B, vendorOfflinePd, Access::Change},
     {QTZ_NVME_CLASS_PD, 0x00, vendorPdInfo, Access::Read},
     {QTZ_NVME_CLASS_PD, 0x09, vendorImportPdNsTable, Access::Change},
     {QTZ_NVME_CLASS_VD, 0x00, vendorVdInfo, Access::Read},
@@ -178,6 +216,8 @@ const PairRow *findPair(uint16_t cls, uint16_t sub) {
 
 Access accessOf(const Request &req) {
     if (req.opc == 0xE2) {
+        // A PIO window keeps its state in this process: writing it changes no model.
+        if (isPioWindowWrite(req)) return Access::Read;
         const VendorRow *row = findVendor(req.cdw[12] & 0xFF, (req.cdw[12] >> 8) & 0xFF);
         return row != nullptr ? row->access : Access::Read;
     }

@@ -106,7 +106,7 @@ struct AdminResult {
     uint32_t status = 0;
     uint32_t comp[4] = {};
     bool touched = false;   // any byte of the data buffer changed
-    uint8_t data[4096] = {};
+    uint8_t data[4120] = {};  // the longest reply: an NVMe-MI admin response
     uint16_t sct() const { return (comp[3] >> 25) & 7; }
     uint16_t sc() const { return (comp[3] >> 17) & 0xFF; }
 };

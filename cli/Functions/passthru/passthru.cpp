@@ -7,7 +7,7 @@
 
 #include "Functions/passthru/backend_frame.h"
 #include "Functions/passthru/file_routines.h"
-#include "Functions/passthru/number_option.h"
+#include "number_option.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/vendor_command.h"
 #include "Functions/smart/smart_print.h"

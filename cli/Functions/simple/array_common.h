@@ -31,8 +31,7 @@ inline const char *typedValue(const char *value) { return value != NULL ? value 
 bool raidModeOption(const char *value, QTZ_U8 *mode);
 bool stripeOption(const char *value, QTZ_U8 *code);
 
-// The index of value among `words`, compared without regard to case; -1
-// when it is none of them.
+// A keyword among `words` (any case), given as its index; -1 when none.
 int keywordIndex(const char *value, std::initializer_list<const char *> words);
 
 // An option whose value is a keyword among `words` (any case), given as its

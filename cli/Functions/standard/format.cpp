@@ -2,7 +2,7 @@
 // mode only. The namespace id travels in full and every field value must
 // fit its bits: a format never lands on another namespace or format.
 #include "Functions/info/record_printers.h"
-#include "Functions/passthru/number_option.h"
+#include "number_option.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/vendor_command.h"
 #include "Functions/standard/unregistered.h"

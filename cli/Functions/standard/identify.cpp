@@ -2,7 +2,7 @@
 // controller or namespace view, or as a raw dump.
 #include <memory>
 
-#include "Functions/passthru/number_option.h"
+#include "number_option.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/vendor_command.h"
 #include "Functions/standard/identify_views.h"

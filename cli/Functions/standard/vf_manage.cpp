@@ -1,7 +1,7 @@
 // vf-manage: Virtualization Management, giving controller resources to one
 // controller of the subsystem. The device layer of this platform does not
 // send its opcode, so every run past the option checks fails there.
-#include "Functions/passthru/number_option.h"
+#include "number_option.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/vendor_command.h"
 #include "Functions/standard/unregistered.h"

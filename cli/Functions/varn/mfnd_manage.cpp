@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Functions/passthru/number_option.h"
+#include "number_option.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/vendor_command.h"
 #include "Functions/varn/mfnd_common.h"

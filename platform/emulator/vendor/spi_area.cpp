@@ -9,7 +9,7 @@ namespace qtzemu {
 
 namespace {
 
-constexpr size_t kVpdSize = 256;
+constexpr size_t kSpiAreaVpdSize = 256;
 
 // Writes the host's bytes over the area from byte 0, at most `limit` of
 // them; a shorter transfer leaves the rest as it was.
@@ -25,6 +25,6 @@ NvmeStatus writeSpiArea(Ctx &ctx, const VendorData &call, size_t limit) {
 
 NvmeStatus vendorSpiAreaWrite(Ctx &ctx, const VendorData &call) { return writeSpiArea(ctx, call, kSpiAreaSize); }
 
-NvmeStatus vendorVpdWrite(Ctx &ctx, const VendorData &call) { return writeSpiArea(ctx, call, kVpdSize); }
+NvmeStatus vendorVpdWrite(Ctx &ctx, const VendorData &call) { return writeSpiArea(ctx, call, kSpiAreaVpdSize); }
 
 }  // namespace qtzemu
