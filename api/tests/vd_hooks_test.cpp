@@ -329,3 +329,34 @@ TEST(ArrayRequests, ChangesAndRefusals)
 }
 
 }  // namespace
+
+namespace {
+
+// The namespace table of a JBOF PD over the pair exchange, as the vendor
+// command imports it.
+TEST(ArrayRequests, PdTableImport)
+{
+    apitest::EmulatedHost emu(R"({"adapters": [
+  {"name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
+   "info": {"port_count": 2, "max_pd": 2, "max_ns": 8, "max_ns_per_vd": 4, "features": "0x0A"},
+   "pds": [{"id": 0, "status": 1, "lba": 1000}, {"id": 1, "status": 8, "lba": 2000}],
+   "namespaces": [{"nsid": 1, "device_type": 0, "parent": 0, "lba": 1000}]}]})");
+    apitest::HostRun run = emu.run([] {
+        QTZ_Init();
+        RequestHeader h;
+        memset(&h, 0, sizeof(h));
+        h.requestType = QTZ_REQUEST_TYPE;
+        h.start = 1;
+        h.numRequested = 1;
+        std::string out = std::to_string(QTZ_PD_Import(0, &h)) + " ";
+        out += std::to_string(QTZ_PD_Import(0, &h)) + " ";
+        h.start = 5;
+        out += std::to_string(QTZ_PD_Import(0, &h)) + " " + nsLine(0);
+        QTZ_Final();
+        return out;
+    });
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.result, "0 56 6 ns 1:0:5:1000 2:1:5:2000");
+}
+
+}  // namespace

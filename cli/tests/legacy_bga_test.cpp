@@ -32,6 +32,7 @@ const std::string kInitOn0 = R"({"type": 2, "id": 0, "percentage": 10, "status":
 const std::string kRebuildOn2 = R"({"type": 3, "id": 2, "percentage": 10, "status": 1, "target": 4})";
 const std::string kPausedInitOn0 = R"({"type": 2, "id": 0, "percentage": 10, "status": 2})";
 
+const std::string kAbortRefused = R"([{"opc": "0xCE", "class": "0xE3", "sub": 4, "reply_status": 70}])";
 const std::string kActivityUnreadable =
     bgaHost("", "0x0E", R"([{"opc": "0xCE", "class": "0xE3", "sub": 2, "reply_status": 9}])");
 
@@ -55,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Legacy, MpRow, ::testing::ValuesIn(std::vector<Case>{
      bgaHost(kInitOn0)},
     {"Stop", {"mp", "--action", "stop", "--vdid", "0"}, "Abort media patrol successfully\n", "", 0,
      reads(0) + abortOf(0), bgaHost(kMediaPatrolOn0)},
+    {"StopRefused", {"mp", "-a", "stop", "-i", "0"}, "\nUnable to abort media patrol on VD 0\n", "", 0x46,
+     reads(0) + abortOf(0), bgaHost(kMediaPatrolOn0, "0x0E", kAbortRefused)},
     {"StopWithoutPatrol", {"mp", "-a", "stop", "-i", "0"}, "\nVD 0 is not in media patrol\n", "", 0, reads(0)},
     {"StartRefused", {"mp", "-i", "0"}, "\nFailed to start media patrol on VD 0\n", "", 0x45, reads(0) + pair(0xE3, 0x0A, idRecord(0)),
      bgaHost("", "0x0E", R"([{"opc": "0xCE", "class": "0xE3", "sub": 10, "reply_status": 69}])")},
@@ -86,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Legacy, RebuildRow, ::testing::ValuesIn(std::vector<Cas
      reads(0), bgaHost(kInitOn0)},
     {"Stop", {"rebuild", "-a", "stop", "--id", "2"}, "Abort successfully\n", "", 0, reads(2) + abortOf(2),
      bgaHost(kRebuildOn2)},
+    {"StopRefused", {"rebuild", "-a", "stop", "-i", "2"},
+     "\nUnable to abort rebuild on VD 2 (error 0x46: Unknown error).\n", "", 0x46, reads(2) + abortOf(2),
+     bgaHost(kRebuildOn2, "0x0E", kAbortRefused)},
     {"StopNotRebuilding", {"rebuild", "-a", "stop", "-i", "0"}, "\nVD 0 is not rebuilding.\n", "", 0, reads(0)},
     {"NoPdToStart", {"rebuild", "-i", "1"}, "rebuild: option -d is required\n", "", 1, {}},
     // The VD id is 8 bits: 300 is refused, not taken as 44.

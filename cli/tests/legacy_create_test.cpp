@@ -18,7 +18,9 @@ using legacy::operator+;
 
 // PDs of 256 GiB: 0 belongs to VD 0, 4 runs media patrol, the others are free.
 std::string createHost(const std::string &features = "0x0E", const std::string &faults = "[]",
-                       const std::string &sectorSize = "512") {
+                       const std::string &sectorSize = "512",
+                       const std::string &vds = R"({"id": 0, "raid_mode": 15, "members": [0], "lba": 536870912})",
+                       const std::string &namespaces = R"({"nsid": 1, "parent": 0, "lba": 536870912})") {
     std::string pds;
     for (unsigned id = 0; id < 7; ++id) {
         const char *status = id == 0 ? "1" : id == 4 ? "2" : "0";
@@ -29,8 +31,8 @@ std::string createHost(const std::string &features = "0x0E", const std::string &
       "info": {"port_count": 8, "max_pd": 8, "max_vd": 4, "max_pd_per_vd": 8, "max_ns_per_vd": 8, "max_ns": 16,
                "support_raid_mode": "0xFF", "stripe_size_supported": 7, "features": ")" + features + R"("},
       "pds": [)" + pds + R"(],
-      "vds": [{"id": 0, "raid_mode": 15, "members": [0], "lba": 536870912}],
-      "namespaces": [{"nsid": 1, "parent": 0, "lba": 536870912}],
+      "vds": [)" + vds + R"(],
+      "namespaces": [)" + namespaces + R"(],
       "faults": )" + faults + R"(}]})";
 }
 
@@ -110,6 +112,19 @@ Record jbod(QTZ_U16 count) {
     return r;
 }
 
+// A mirror of PDs 1 and 2 on a controller without VDs: it is VD_0.
+Record firstVd(QTZ_U16 count) {
+    Record r = withSizes({}, count);
+    r.name = "VD_0";
+    return r;
+}
+
+std::vector<unsigned> controllerList() {
+    std::vector<unsigned> ids;
+    for (unsigned id = 0; id < 34; ++id) ids.push_back(id);
+    return ids;
+}
+
 const Record kTwo = withSizes({kGiB * 20, 0}, 2);
 const Record kNone = withSizes({}, 0);
 
@@ -131,6 +146,19 @@ INSTANTIATE_TEST_SUITE_P(Legacy, CreateRow, ::testing::ValuesIn(std::vector<Case
     {"EmptyLineNoNamespaceSizes", {"create", "-r", "1", "-d", "1,2"}, kListHelp + kPrompt + kDone, "", 0,
      checked() + named() + query(kNone) + created(kNone), "", std::string("\n")},
     // The input ends at the prompt: nothing is created.
+    // Only a trailing newline is dropped: a last line without one is whole.
+    {"LastLineWithoutNewline", {"create", "-r", "1", "-d", "1,2"}, kListHelp + kPrompt + kDone, "", 0,
+     checked() + named() + query(kNone) + created(kTwo), "", std::string("20,0")},
+    {"SizeBeyondEveryNumber", {"create", "-r", "1", "-d", "1,2", "-x", "99999999999999999999999,5"},
+     "The namespace size is wrong(9223372036854775807 GB), please type again.\n" + kPrompt, "", 1,
+     checked() + named() + query(kNone), "", std::string("")},
+    // The only VD: its namespace is attached, and the refused attachment's
+    // whole status word (its low byte 0) makes the create a failure.
+    {"AttachmentRefused", {"create", "-r", "1", "-d", "1,2", "-x", "0"}, "\nFailed to create virtual disk.\n",
+     "Completion Queue Invalid (Status Code: 0x100)\n", 1,
+     checked() + vdRead(0) + query(firstVd(0)) + created(firstVd(1)) +
+         std::vector<std::string>{arraytest::nsAttachment(1, 0, controllerList())},
+     createHost("0x0E", R"([{"opc": "0x15", "sct": 1, "sc": 0}])", "512", "", "")},
     {"EndOfInputAtThePrompt", {"create", "-r", "1", "-d", "1,2"}, kListHelp + kPrompt, "", 1,
      checked() + named() + query(kNone), "", std::string("")},
     {"ListGivenRefusedThenTyped", {"create", "-r", "1", "-d", "1,2", "-x", "abc"},

@@ -113,6 +113,8 @@ uint8_t checkVd(Controller &c, const VdSpec &spec, Reply &reply, uint64_t *lba, 
 uint8_t createVd(Ctx &ctx, const VdSpec &spec, Reply &reply);
 uint8_t deleteVd(Ctx &ctx, uint32_t id, Reply &reply);
 uint8_t importVd(Ctx &ctx, uint32_t id, Reply &reply);
+// The foreign namespace table of a JBOF PD (0 or 0xFF: its one table).
+uint8_t importPdTable(Ctx &ctx, uint32_t pd, uint32_t table, Reply &reply);
 // Activities: kind 1 quick or 2 background initialization; the PD a rebuild
 // writes; the control operation (QTZ_BGA_OPERATION).
 uint8_t startVdInit(Ctx &ctx, uint32_t vd, uint32_t kind, Reply &reply);

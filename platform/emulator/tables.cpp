@@ -80,6 +80,7 @@ uint8_t pairSetVdNames(Ctx &, const PairCall &, Reply &);
 uint8_t pairCreateVd(Ctx &, const PairCall &, Reply &);
 uint8_t pairDeleteVd(Ctx &, const PairCall &, Reply &);
 uint8_t pairImportVd(Ctx &, const PairCall &, Reply &);
+uint8_t pairImportPd(Ctx &, const PairCall &, Reply &);
 uint8_t pairPdBgaList(Ctx &, const PairCall &, Reply &);
 uint8_t pairControlBga(Ctx &, const PairCall &, Reply &);
 uint8_t pairStartVdInit(Ctx &, const PairCall &, Reply &);
@@ -175,6 +176,7 @@ const PairRow kPair[] = {
     {QTZ_NVME_CLASS_VD, 0x03, pairCreateVd, Access::Change},  // a size query changes nothing
     {QTZ_NVME_CLASS_VD, 0x04, pairDeleteVd, Access::Change},
     {QTZ_NVME_CLASS_VD, 0x06, pairImportVd, Access::Change},
+    {QTZ_NVME_CLASS_PD, 0x09, pairImportPd, Access::Change},
     {QTZ_NVME_CLASS_BGA, 0x01, pairPdBgaList, Access::Read},
     {QTZ_NVME_CLASS_BGA, 0x04, pairControlBga, Access::Change},
     {QTZ_NVME_CLASS_BGA, 0x06, pairStartVdInit, Access::Change},

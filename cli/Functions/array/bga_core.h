@@ -1,6 +1,6 @@
 // What the legacy mp, rebuild and init modules share: their options, the
-// checks after them, the reads of the VD and its activity, and a decision
-// of the module's own on what to start or stop.
+// checks after them, the reads of the VD and its activity, the stop of the
+// module's own activity, and the start request's two answers.
 #pragma once
 
 #include "common.h"
@@ -27,7 +27,21 @@ struct BgaCommand {
     // "%d" the VD id; with activityFailureNamesAction "%s" the action as typed first.
     const char *activityReadFailure;
     bool activityFailureNamesAction;
-    int (*decide)(const BgaTarget &target);
+    // Starting: the module's own checks and request.
+    int (*start)(const BgaTarget &target);
+    // Stopping: the activity types that are the module's own, and the texts
+    // ("%d" the VD id; abortFailed with errorInAbortFailed also "(error
+    // 0x%x: %s)" of the result).
+    QTZ_U8 ownTypes[2];
+    const char *notOwn;
+    const char *notRunning;
+    const char *aborted;
+    const char *abortFailed;
+    bool errorInAbortFailed;
 };
 
 int runBgaCommand(int argc, char *argv[], PCommand_Info row, const BgaCommand &command);
+
+// The answer to a start request: the success text and 0, or the failure
+// text with the VD id and the request's result.
+int startAnswer(QTZ_U32 result, const char *started, const char *failed, QTZ_U16 vd);

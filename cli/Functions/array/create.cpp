@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Functions/array/legacy_commands.h"
+#include "Functions/array/legacy_common.h"
 #include "Functions/array/legacy_requests.h"
 #include "Functions/info/record_printers.h"
 #include "Functions/simple/simple_common.h"
@@ -282,15 +283,6 @@ bool promptLine(std::string *line) {
 
 }  // namespace
 
-bool vdNameCharactersValid(const char *name) {
-    for (const char *p = name; *p; ++p) {
-        const char c = *p;
-        if (!(c == ' ' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-    }
-    return true;
-}
-
 const char *RaidModeStrInCreate(QTZ_U8 mode) {
     switch (mode) {
     case kRaid0: return "R0";
@@ -376,12 +368,7 @@ int doCreate(int argc, char *argv[], PCommand_Info cmdInfo) {
             }
             break;
         case 'n':
-            // Measured before it is copied: a name that does not fit is refused.
-            if (noQuoteStrncpy(name, value, sizeof name) != 0) {
-                if (value[0] == '\'') return 1;
-                fprintf(stream, "-n : length of name should be no more than %d characters\n", QTZ_VD_NAME_LENGTH);
-                return 1;
-            }
+            if (!copyVdName(value, name)) return 1;
             break;
         case 'x':
             sizeList = value;  // a repeated -x replaces the list
@@ -396,10 +383,7 @@ int doCreate(int argc, char *argv[], PCommand_Info cmdInfo) {
         options.help();
         return 1;
     }
-    if (!adapterIsRaid(adapterInfoOf(gCurrentAdapter))) {
-        fputs("This feature is not support JBOF.\n", stream);
-        return 1;
-    }
+    if (refusedInJbof()) return 1;
     for (const char *o = "rpdnib"; *o; ++o) {
         if (options.count(*o) > 1) {
             fputs(ErrorDuplicate, stream);

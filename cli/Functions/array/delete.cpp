@@ -1,9 +1,11 @@
 // The legacy delete module: deletes one VD after a confirmation, unless it
 // has a running activity or holds the host's boot volume.
 #include <ctype.h>
+#include <strings.h>
 #include <stdlib.h>
 
 #include "Functions/array/legacy_commands.h"
+#include "Functions/array/legacy_common.h"
 #include "Functions/array/legacy_requests.h"
 #include "Functions/info/record_printers.h"
 #include "Functions/simple/simple_common.h"
@@ -104,11 +106,7 @@ int doDelete(int argc, char *argv[], PCommand_Info cmdInfo) {
         fprintf(stream, OptionRequired, cmdInfo->cmd, 'i');
         return 1;
     }
-    const NVME_Adapter_Info *adapter = adapterInfoOf(gCurrentAdapter);
-    if (!adapterIsRaid(adapter)) {
-        fputs("This feature is not support JBOF.\n", stream);
-        return 1;
-    }
+    if (refusedInJbof()) return 1;
     const QTZ_U16 id = static_cast<QTZ_U16>(vdId);
     NVME_VD_Info info;
     if (readVD(gCurrentAdapter, id, &info) != 0) {
@@ -121,7 +119,7 @@ int doDelete(int argc, char *argv[], PCommand_Info cmdInfo) {
         fprintf(stream, "\nUnable to delete VD %ld. Because BGA is running.\n", shownId(id));
         return 1;
     }
-    if (QTZ_VD_Has_OS(gCurrentAdapter, id, adapter->MaxNS) == kHoldsOSVolume) {
+    if (QTZ_VD_Has_OS(gCurrentAdapter, id, adapterInfoOf(gCurrentAdapter)->MaxNS) == kHoldsOSVolume) {
         fprintf(stream, "\nUnable to delete VD %ld. Because it is a OS volume.\n", shownId(id));
         return 1;
     }

@@ -80,14 +80,7 @@ int doImport(int argc, char *argv[], PCommand_Info cmdInfo) {
             return options.help();
         }
     }
-    if (options.count('l') > 1 || options.count('i') > 1) {
-        fputs(ErrorDuplicate, stream);
-        return 1;
-    }
-    if (options.count('l') == 0) {
-        fprintf(stream, OptionRequired, cmdInfo->cmd, 'l');
-        return 1;
-    }
+    if (options.repeatedOrMissing("li", "l", 1)) return options.result();
     const NVME_Adapter_Info *info = adapterInfoOf(adapter);
     if (!adapterIsRaid(info) || (info->Features & QTZ_FEATURE_IMPORT) == 0) {
         fputs("Importable not support or parameters error.\n", stream);

@@ -2,7 +2,6 @@
 // stops the one running.
 #include "Functions/array/bga_core.h"
 #include "Functions/array/legacy_commands.h"
-#include "Functions/simple/vendor_command.h"
 
 const char init_help[] =
     "\ninit [-a <start|stop>] -i <id> [-h]\n\nNotice:For now, only provide VD full initialization.\n"
@@ -23,41 +22,21 @@ const struct option kLongOptions[] = {
     CLI_LONG_END,
 };
 
-int decide(const BgaTarget &t) {
-    if (t.action == QTZ_NVME_BGA_OPERATION_START) {
-        if (t.activity.BgaType != QTZ_NVME_BGA_TYPE_NONE) {
-            fprintf(stream, "\nVD %d is currently having background activities.\n", t.vd);
-            return 0;
-        }
-        const QTZ_U32 result = QTZ_VD_Init(gCurrentAdapter, t.vd, QTZ_NVME_BGA_TYPE_VD_INIT_BACKGROUND);
-        if (result == 0) {
-            fputs("Start initialization successfully\n", stream);
-            return 0;
-        }
-        fprintf(stream, "\nUnable to start initialization on VD %d.\n", t.vd);
-        return resultOfStatus(result);
-    }
-    if (t.activity.BgaType != QTZ_NVME_BGA_TYPE_VD_INIT_QUICK &&
-        t.activity.BgaType != QTZ_NVME_BGA_TYPE_VD_INIT_BACKGROUND) {
-        fprintf(stream, "\nVD %d is not initializing.\n", t.vd);
+int start(const BgaTarget &t) {
+    if (t.activity.BgaType != QTZ_NVME_BGA_TYPE_NONE) {
+        fprintf(stream, "\nVD %d is currently having background activities.\n", t.vd);
         return 0;
     }
-    if (t.activity.BgaStatus != QTZ_NVME_BGA_STATUS_RUNNING) {
-        fprintf(stream, "\nVD %d is not having any background activity.\n", t.vd);
-        return 0;
-    }
-    const QTZ_U32 result = QTZ_VD_BGAControl(gCurrentAdapter, t.vd, QTZ_NVME_BGA_OPERATION_ABORT);
-    if (result == 0) {
-        fputs("Abort successfully\n", stream);
-        return 0;
-    }
-    fprintf(stream, "\nUnable to abort initialization on VD %d.\n", t.vd);
-    return resultOfStatus(result);
+    return startAnswer(QTZ_VD_Init(gCurrentAdapter, t.vd, QTZ_NVME_BGA_TYPE_VD_INIT_BACKGROUND),
+                       "Start initialization successfully\n", "\nUnable to start initialization on VD %d.\n", t.vd);
 }
 
 const BgaCommand kInit = {
     "a:i:" CLI_OPT_OUTPUT_SHORT "h", kLongOptions, 0xFF, "-i : VD id should be a number\n", false,
-    "Unable to get info of VD %d.\n", false, "\nUnable to get status of VD %d.\n", false, decide,
+    "Unable to get info of VD %d.\n", false, "\nUnable to get status of VD %d.\n", false, start,
+    {QTZ_NVME_BGA_TYPE_VD_INIT_QUICK, QTZ_NVME_BGA_TYPE_VD_INIT_BACKGROUND}, "\nVD %d is not initializing.\n",
+    "\nVD %d is not having any background activity.\n", "Abort successfully\n",
+    "\nUnable to abort initialization on VD %d.\n", false,
 };
 
 }  // namespace

@@ -45,8 +45,6 @@ QTZ_U32 importVD(QTZ_U8 adapter, QTZ_U16 vdId);
 int doCreate(int argc, char *argv[], PCommand_Info cmdInfo);
 extern const char create_help[], create_sh[];
 extern Command_Info create_row;
-// A VD name of blanks, digits, letters and '_' only.
-bool vdNameCharactersValid(const char *name);
 // "R0", "R1", "R10", "JBOD", or "NA" for another RAID code.
 const char *RaidModeStrInCreate(QTZ_U8 mode);
 // Fills NSCount and NSSize from the list (none: typed at the prompt, after

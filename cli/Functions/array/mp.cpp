@@ -1,7 +1,6 @@
 // The legacy mp module: starts or stops media patrol on a VD.
 #include "Functions/array/bga_core.h"
 #include "Functions/array/legacy_commands.h"
-#include "Functions/simple/vendor_command.h"
 
 const char mp_help[] =
     "\nmp [-a <start|stop>] -i <VD id> [-h]\n\nOptions:\n    -a, --action <start|stop>\n"
@@ -26,48 +25,29 @@ const struct option kLongOptions[] = {
     CLI_LONG_END,
 };
 
-int decide(const BgaTarget &t) {
-    if (t.action == QTZ_NVME_BGA_OPERATION_START) {
-        if (t.activity.BgaStatus != QTZ_NVME_BGA_STATUS_NONE) {
-            fprintf(stream, "\nVD %d is currently having background activity.\n", t.vd);
-            return 0;
-        }
-        if (t.info.Status != QTZ_VD_STATUS_FUNCTIONAL) {
-            fprintf(stream, "\nVD %d is not an functional.\n", t.vd);
-            return 1;
-        }
-        if (t.info.RaidMode != kRaid10 && t.info.RaidMode != kRaid1) {
-            fprintf(stream, "\nVD %d is not an redundancy.\n", t.vd);
-            return 1;
-        }
-        const QTZ_U32 result = QTZ_VD_MP(gCurrentAdapter, t.vd);
-        if (result == 0) {
-            fputs("Start media patrol successfully\n", stream);
-            return 0;
-        }
-        fprintf(stream, "\nFailed to start media patrol on VD %d\n", t.vd);
-        return resultOfStatus(result);
-    }
-    if (t.activity.BgaType != QTZ_NVME_BGA_TYPE_VD_MEDIAPATROL) {
-        fprintf(stream, "\nVD %d is not in media patrol\n", t.vd);
+int start(const BgaTarget &t) {
+    if (t.activity.BgaStatus != QTZ_NVME_BGA_STATUS_NONE) {
+        fprintf(stream, "\nVD %d is currently having background activity.\n", t.vd);
         return 0;
     }
-    if (t.activity.BgaStatus != QTZ_NVME_BGA_STATUS_RUNNING) {
-        fprintf(stream, "\nVD %d is currently does not have any background activity.\n", t.vd);
-        return 0;
+    if (t.info.Status != QTZ_VD_STATUS_FUNCTIONAL) {
+        fprintf(stream, "\nVD %d is not an functional.\n", t.vd);
+        return 1;
     }
-    const QTZ_U32 result = QTZ_VD_BGAControl(gCurrentAdapter, t.vd, QTZ_NVME_BGA_OPERATION_ABORT);
-    if (result == 0) {
-        fputs("Abort media patrol successfully\n", stream);
-        return 0;
+    if (t.info.RaidMode != kRaid10 && t.info.RaidMode != kRaid1) {
+        fprintf(stream, "\nVD %d is not an redundancy.\n", t.vd);
+        return 1;
     }
-    fprintf(stream, "\nUnable to abort media patrol on VD %d\n", t.vd);
-    return resultOfStatus(result);
+    return startAnswer(QTZ_VD_MP(gCurrentAdapter, t.vd), "Start media patrol successfully\n",
+                       "\nFailed to start media patrol on VD %d\n", t.vd);
 }
 
 const BgaCommand kMediaPatrol = {
     "a:i:" CLI_OPT_OUTPUT_SHORT "h", kLongOptions, 0xFFFF, "-i : invalid vd id\n", false,
-    "\nUnable to get info of VD %d.\n", true, "\nFailed to %s media patrol on VD %d\n", true, decide,
+    "\nUnable to get info of VD %d.\n", true, "\nFailed to %s media patrol on VD %d\n", true, start,
+    {QTZ_NVME_BGA_TYPE_VD_MEDIAPATROL, QTZ_NVME_BGA_TYPE_VD_MEDIAPATROL}, "\nVD %d is not in media patrol\n",
+    "\nVD %d is currently does not have any background activity.\n", "Abort media patrol successfully\n",
+    "\nUnable to abort media patrol on VD %d\n", false,
 };
 
 }  // namespace

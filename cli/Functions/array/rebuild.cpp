@@ -24,46 +24,31 @@ const struct option kLongOptions[] = {
     CLI_LONG_END,
 };
 
-int decide(const BgaTarget &t) {
-    if (t.action == QTZ_NVME_BGA_OPERATION_START) {
-        if (t.activity.BgaType != QTZ_NVME_BGA_TYPE_NONE) {
-            fprintf(stream, "\nVD %d is currently having background activities.\n", t.vd);
-            return 0;
-        }
-        NVME_Rebuild rebuild;
-        memset(&rebuild, 0, sizeof rebuild);
-        rebuild.VDID = t.vd;
-        rebuild.PDID = t.pd;
-        const QTZ_U32 result = QTZ_VD_Rebuild(gCurrentAdapter, &rebuild);
-        if (result == 0) {
-            fputs("Start rebuild successfully\n", stream);
-            return 0;
-        }
-        fprintf(stream, "\nUnable to start rebuild on VD %d with PD %d (error 0x%x: %s).\n", t.vd, t.pd, result,
-                ErrorMessage(static_cast<QTZ_U8>(result)));
-        return resultOfStatus(result);
-    }
-    if (t.activity.BgaType != QTZ_NVME_BGA_TYPE_VD_REBUILD) {
-        fprintf(stream, "\nVD %d is not rebuilding.\n", t.vd);
+int start(const BgaTarget &t) {
+    if (t.activity.BgaType != QTZ_NVME_BGA_TYPE_NONE) {
+        fprintf(stream, "\nVD %d is currently having background activities.\n", t.vd);
         return 0;
     }
-    if (t.activity.BgaStatus != QTZ_NVME_BGA_STATUS_RUNNING) {
-        fprintf(stream, "\nVD %d is not having any background activity.\n", t.vd);
-        return 0;
-    }
-    const QTZ_U32 result = QTZ_VD_BGAControl(gCurrentAdapter, t.vd, QTZ_NVME_BGA_OPERATION_ABORT);
+    NVME_Rebuild rebuild;
+    memset(&rebuild, 0, sizeof rebuild);
+    rebuild.VDID = t.vd;
+    rebuild.PDID = t.pd;
+    const QTZ_U32 result = QTZ_VD_Rebuild(gCurrentAdapter, &rebuild);
     if (result == 0) {
-        fputs("Abort successfully\n", stream);
+        fputs("Start rebuild successfully\n", stream);
         return 0;
     }
-    fprintf(stream, "\nUnable to abort rebuild on VD %d (error 0x%x: %s).\n", t.vd, result,
+    fprintf(stream, "\nUnable to start rebuild on VD %d with PD %d (error 0x%x: %s).\n", t.vd, t.pd, result,
             ErrorMessage(static_cast<QTZ_U8>(result)));
     return resultOfStatus(result);
 }
 
 const BgaCommand kRebuild = {
     "a:i:d:" CLI_OPT_OUTPUT_SHORT "h", kLongOptions, 0xFF, "-i : VD id should be a number\n", true,
-    "\nUnable to get info of VD %d.\n", false, "\nUnable to get status of VD %d.\n", false, decide,
+    "\nUnable to get info of VD %d.\n", false, "\nUnable to get status of VD %d.\n", false, start,
+    {QTZ_NVME_BGA_TYPE_VD_REBUILD, QTZ_NVME_BGA_TYPE_VD_REBUILD}, "\nVD %d is not rebuilding.\n",
+    "\nVD %d is not having any background activity.\n", "Abort successfully\n",
+    "\nUnable to abort rebuild on VD %d (error 0x%x: %s).\n", true,
 };
 
 }  // namespace

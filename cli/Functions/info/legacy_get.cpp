@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "Functions/array/legacy_commands.h"
+#include "Functions/array/legacy_common.h"
 #include "Functions/array/legacy_requests.h"
 #include "Functions/info/record_printers.h"
 #include "Functions/simple/simple_common.h"
@@ -121,10 +122,7 @@ int doGet(int argc, char *argv[], PCommand_Info cmdInfo) {
     }
     if (options.endChecks("oi", "o", 1)) return options.result();
     if (options.count('i') == 0 && hba && gSpecificAdapterFlag == 1) id = gCurrentAdapter;
-    if (!adapterIsRaid(adapterInfoOf(gCurrentAdapter))) {
-        fputs("This feature is not support JBOF.\n", stream);
-        return 1;
-    }
+    if (refusedInJbof()) return 1;
     if (!hba) return getVDConfigs(id);
     if (options.count('i') != 0) {
         fputs("'-o hba' does not support '-i' action\n", stream);

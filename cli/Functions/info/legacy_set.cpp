@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "Functions/array/legacy_commands.h"
+#include "Functions/array/legacy_common.h"
 #include "Functions/info/record_printers.h"
 #include "Functions/simple/simple_common.h"
 #include "qtz_requests.h"
@@ -76,12 +77,7 @@ int doSet(int argc, char *argv[], PCommand_Info cmdInfo) {
             break;
         }
         case 'n':
-            // Measured before it is copied: a name that does not fit is refused.
-            if (noQuoteStrncpy(name, v, sizeof name) != 0) {
-                if (v[0] == '\'') return refused();
-                fprintf(stream, "-n : length of name should be no more than %d characters\n", QTZ_VD_NAME_LENGTH);
-                return refused();
-            }
+            if (!copyVdName(v, name)) return refused();
             break;
         case 'o':
             if (strcasecmp(v, "vd") == 0 || strcasecmp(v, "ld") == 0) hba = false;
@@ -120,10 +116,7 @@ int doSet(int argc, char *argv[], PCommand_Info cmdInfo) {
         fprintf(stream, OptionRequired, cmdInfo->cmd, 'o');
         return 1;
     }
-    if (!adapterIsRaid(adapterInfoOf(gCurrentAdapter))) {
-        fputs("This feature is not support JBOF.\n", stream);
-        return 1;
-    }
+    if (refusedInJbof()) return 1;
     if (!hba) {
         // No VD setting reaches the controller.
         fputs("Invalid setting(s) for VD\n", stream);

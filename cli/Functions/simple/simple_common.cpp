@@ -29,6 +29,10 @@ bool OptionLoop::endChecks(const char *counted, const char *required, int missin
         result_ = 1;
         return true;
     }
+    return repeatedOrMissing(counted, required, missingResult);
+}
+
+bool OptionLoop::repeatedOrMissing(const char *counted, const char *required, int missingResult) {
     if (repeated(counted)) {
         result_ = 1;
         return true;

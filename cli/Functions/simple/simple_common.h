@@ -40,6 +40,9 @@ public:
     // row's word, result `missingResult`). True when the handler must
     // return result().
     bool endChecks(const char *counted, const char *required, int missingResult);
+    // The same without the first check, for handlers whose command word
+    // alone is no help request.
+    bool repeatedOrMissing(const char *counted, const char *required, int missingResult);
     // The two refusals of endChecks on their own, for handlers whose checks
     // come in another order or with other results: true after printing
     // ErrorDuplicate for an option of `counted` given twice, or

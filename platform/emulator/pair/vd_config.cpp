@@ -2,7 +2,9 @@
 // as the vendor commands: create (03h, an NVME_Create_VD: members by id,
 // namespace sizes in sectors with 0 for the rest; with QueryLDSize 1 only
 // the size it would have comes back as an NVME_PreCreate_VD), delete (04h,
-// an NVME_VD_Delete) and import (06h, the VD id in the header's start).
+// an NVME_VD_Delete) and import (06h, the VD id in the header's start); and
+// the import of a JBOF PD's namespace table (class E1h, 09h, the PD id in
+// the header's start).
 #include <cstring>
 
 #include "array.h"
@@ -62,6 +64,12 @@ uint8_t pairImportVd(Ctx &ctx, const PairCall &call, Reply &reply) {
     RequestHeader h;
     if (!call.record(h)) return kReplyInvalidParameter;
     return importVd(ctx, h.start, reply);
+}
+
+uint8_t pairImportPd(Ctx &ctx, const PairCall &call, Reply &reply) {
+    RequestHeader h;
+    if (!call.record(h)) return kReplyInvalidParameter;
+    return importPdTable(ctx, h.start, 0, reply);
 }
 
 }  // namespace qtzemu

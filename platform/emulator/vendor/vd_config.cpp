@@ -190,11 +190,10 @@ uint8_t vendorImportVd(Ctx &ctx, const VendorCall &call, Reply &reply) {
     return importVd(ctx, call.req.cdw[14], reply);
 }
 
-uint8_t vendorImportPdNsTable(Ctx &ctx, const VendorCall &call, Reply &reply) {
+uint8_t importPdTable(Ctx &ctx, uint32_t id, uint32_t table, Reply &reply) {
     Controller &c = ctx.ctrl;
     if (raidMode(c) || (c.info.features & QTZ_FEATURE_IMPORT) == 0) return refuse(reply, kCodeNotSupported);
-    const uint16_t table = static_cast<uint16_t>(call.req.cdw[14] >> 16);
-    Pd *pd = pdOf(c, call.req.cdw[14] & 0xFFFF);
+    Pd *pd = pdOf(c, id);
     if (pd == nullptr) return refuse(reply, kCodeInvalidHd);
     // A PD carries one foreign table, table 0.
     if ((pd->status & QTZ_PD_STATUS_IMPORTABLE) == 0 || (table != 0 && table != kEveryTable))
@@ -205,6 +204,10 @@ uint8_t vendorImportPdNsTable(Ctx &ctx, const VendorCall &call, Reply &reply) {
     addNamespace(c, namespaceOn(nsid, 0, pd->id, pd->sector_size, pd->lba));
     ctx.changed = true;
     return kReplyOk;
+}
+
+uint8_t vendorImportPdNsTable(Ctx &ctx, const VendorCall &call, Reply &reply) {
+    return importPdTable(ctx, call.req.cdw[14] & 0xFFFF, call.req.cdw[14] >> 16, reply);
 }
 
 }  // namespace qtzemu
