@@ -66,7 +66,7 @@ const char *defaultHostText() {
         {"class": 3, "code": 14, "time": 1699353371, "seq": 7, "device": 0},
         {"class": 1, "code": 9, "time": 1699353420, "seq": 8, "device": 0}
       ],
-      "spi_log": {"on": 1, "pages": [
+      "spi_log": {"on": true, "pages": [
         {"text": "[0000.000] QTZ RAID firmware 1.0.2.1042 boot\n[0000.012] PCIe Gen3 x8 link up\n"},
         {"text": "[0001.305] port 0-3: 4 SSDs found\n[0002.118] VD 0 (RAID1) online\n"}
       ]},

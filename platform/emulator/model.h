@@ -223,21 +223,22 @@ struct EventWindow {
 constexpr size_t kEventTextWindows = 16;
 constexpr size_t kEventWindowText = 4056;
 
-// One page of a text log as the controller hands it over.
+// One page of a controller text log as the controller sends it: its text
+// and, when it is not the text's length, the length word it carries.
 struct LogPage {
-    std::string text;               // at most kLogPageText bytes; NUL bytes are kept
-    std::optional<uint32_t> length;  // the length word as sent; the text's size when absent
+    std::string text;
+    std::optional<uint32_t> length;
 };
 
 constexpr size_t kLogPageText = 4080;
 
-// The SPI log: the controller's debug message store, with its switch. Its
-// pages are read one after the other, ending with a page of length 0.
-struct TextLog {
-    uint8_t on = 1;                // the switch: 0 off, other values on
+// A controller text log (the SPI debug message store): its switch and its
+// pages, read one after the other.
+struct DebugLog {
+    bool on = true;
     std::vector<LogPage> pages;
-    bool endless = false;          // the last page comes again and again, never one of length 0
-    uint32_t buffer_size = 4096;   // the console buffer the dump status asks the host for
+    bool endless = false;         // the last page comes again and again, never one of length 0
+    uint32_t buffer_size = 4096;  // the console buffer the dump status asks the host for
 };
 
 // A child controller of the MFND feature set: its properties entry, its
@@ -400,7 +401,7 @@ struct Controller {
     // from byte 4; a larger count stands for a controller that reports more
     // than a page holds.
     uint8_t event_slots_per_page = 63;
-    TextLog spi_log;
+    DebugLog spi_log;
     AdapterConfig config;
     Mfnd mfnd;
     std::optional<HexBytes> vpd;       // the VPD that NVMe-MI VPD Read and Write reach; erased when absent
@@ -632,7 +633,7 @@ template <class V> void fields(V &v, LogPage &p) {
     v("length", p.length);
 }
 
-template <class V> void fields(V &v, TextLog &l) {
+template <class V> void fields(V &v, DebugLog &l) {
     v("on", l.on);
     v("pages", l.pages);
     v("endless", l.endless);

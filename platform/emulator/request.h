@@ -108,9 +108,9 @@ struct MiResponse {
 // waiting for its Receive, and the PIO windows.
 struct AdapterRuntime {
     std::optional<Reply> pending;
-    // The next page of the SPI log to read; it starts again after the
-    // length-0 page and at every read of the switch.
-    size_t spiLogPage = 0;
+    // The next page of each text log (0 the SPI log); it starts again after
+    // the length-0 page and at every read of the switch.
+    size_t logCursor[2] = {};
     std::optional<MiResponse> miResponse;
     PioWindows pio;
 };

@@ -85,7 +85,7 @@ TEST(PairEvents, SlotsBeyondThePageAreCutAtTheReply) {
 }
 
 TEST(PairDump, SwitchStatusAndPagesThenLengthZero) {
-    PairHost host(R"("spi_log": {"on": 1, "buffer_size": 2048, "pages": [{"text": "one"}, {"text": "two", "length": 65539}]})");
+    PairHost host(R"("spi_log": {"on": true, "buffer_size": 2048, "pages": [{"text": "one"}, {"text": "two", "length": 65539}]})");
     struct Reads {
         PairResult config, status, pages[4], set, after;
     };
@@ -110,5 +110,5 @@ TEST(PairDump, SwitchStatusAndPagesThenLengthZero) {
     EXPECT_EQ(text(replyData(r.pages[3]) + 8, 3), "one");
     EXPECT_EQ(r.set.receive.data[4], 0);
     EXPECT_EQ(replyData(r.after)[0], 0);
-    EXPECT_NE(qtztest::readFile(host.path).find("\"on\": 0"), std::string::npos);
+    EXPECT_NE(qtztest::readFile(host.path).find("\"on\": false"), std::string::npos);
 }

@@ -12,12 +12,13 @@ namespace qtzemu {
 namespace {
 
 constexpr size_t kDumpText = offsetof(NVME_Debug_Dump_Request, data);
+constexpr size_t kSpiLog = 0;  // the SPI log's page cursor
 
 }  // namespace
 
 uint8_t pairDumpConsole(Ctx &ctx, const PairCall &, Reply &reply) {
-    const TextLog &log = ctx.ctrl.spi_log;
-    size_t &next = ctx.rt.spiLogPage;
+    const DebugLog &log = ctx.ctrl.spi_log;
+    size_t &next = ctx.rt.logCursor[kSpiLog];
     if (next >= log.pages.size() && log.endless && !log.pages.empty()) next = log.pages.size() - 1;
     uint32_t length = 0;
     if (next < log.pages.size()) {
@@ -41,16 +42,16 @@ uint8_t pairDumpStatus(Ctx &ctx, const PairCall &, Reply &reply) {
 }
 
 uint8_t pairGetDumpConfig(Ctx &ctx, const PairCall &, Reply &reply) {
-    ctx.rt.spiLogPage = 0;
+    ctx.rt.logCursor[kSpiLog] = 0;
     NVME_Debug_Dump_Config config;
     std::memset(&config, 0, sizeof config);
-    config.dumpOn = ctx.ctrl.spi_log.on;
+    config.dumpOn = ctx.ctrl.spi_log.on ? 1 : 0;
     return reply.record(config);
 }
 
 uint8_t pairSetDumpConfig(Ctx &ctx, const PairCall &call, Reply &) {
     if (call.dataLength < sizeof(NVME_Debug_Dump_Config)) return kReplyInvalidParameter;
-    ctx.ctrl.spi_log.on = call.data[offsetof(NVME_Debug_Dump_Config, dumpOn)];
+    ctx.ctrl.spi_log.on = call.data[offsetof(NVME_Debug_Dump_Config, dumpOn)] != 0;
     ctx.changed = true;
     return kReplyOk;
 }
