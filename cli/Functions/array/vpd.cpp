@@ -66,7 +66,7 @@ const struct option kLongOptions[] = {
 enum VpdType { kNoType, kRead, kWrite };
 
 int readVpd(OptionFile &output) {
-    if (output.named() && !output.isOpen()) {
+    if (output.named() && !output.opened()) {
         fputs("File is not exist.\n", stream);
         return 1;
     }
@@ -78,8 +78,8 @@ int readVpd(OptionFile &output) {
         fputs("Read VPD failed.\n", stream);
         return resultOfStatus(status);
     }
-    if (output.isOpen()) {
-        if (fwrite(vpd, 1, sizeof vpd, output.get()) != sizeof vpd) {
+    if (output.opened()) {
+        if (output.write(vpd, sizeof vpd) != sizeof vpd) {
             fputs("File is not exist.\n", stream);
             return 1;
         }
@@ -97,9 +97,9 @@ int writeVpd(OptionFile &input) {
     QTZ_U8 vpd[kVpdSize];
     memset(vpd, 0, sizeof vpd);
     // A file that cannot be read is never written as zeros over the VPD.
-    const long length = input.isOpen() ? input.length() : 0;
+    const long length = input.length();
     const size_t wanted = length < kVpdSize ? static_cast<size_t>(length) : kVpdSize;
-    if (!input.isOpen() || fread(vpd, 1, wanted, input.get()) != wanted || ferror(input.get())) {
+    if (!input.opened() || input.read(vpd, wanted) != wanted) {
         fputs("File is not exist.\n", stream);
         return 1;
     }

@@ -7,15 +7,11 @@
 
 FILE *file = NULL;
 
-FILE *openNamedFile(const char *name, const char *mode) {
-    char path[QTZ_FILE_NAME_MAX + 1];
-    if (name == NULL || noQuoteStrncpy(path, name, sizeof(path)) != 0 || path[0] == '\0') return NULL;
-    return fopen(path, mode);
-}
-
 int open_file(const char *name, const char *mode) {
     close_file();
-    file = openNamedFile(name, mode);
+    char path[QTZ_FILE_NAME_MAX + 1];
+    if (name == NULL || noQuoteStrncpy(path, name, sizeof(path)) != 0 || path[0] == '\0') return 1;
+    file = fopen(path, mode);
     return file == NULL ? 1 : 0;
 }
 

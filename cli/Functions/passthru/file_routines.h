@@ -20,10 +20,6 @@ extern FILE *file;
  * that begins with a single quote, is empty or longer than
  * QTZ_FILE_NAME_MAX, or a file that does not open); `file` is then NULL. */
 int open_file(const char *name, const char *mode);
-/* Opens name as open_file does, but hands the file to the caller instead of
- * keeping it in `file`; NULL when it does not open. For a command that holds
- * an input and an output file at once. */
-FILE *openNamedFile(const char *name, const char *mode);
 /* Length of the open file in bytes, the read position unchanged; 0 with no
  * open file. */
 long get_file_length(void);

@@ -1,6 +1,7 @@
-// A file named by an option and held apart from the shared `file`, for a
-// command that reads one file and writes another: opened while the options
-// are read, closed on every way out of the handler.
+// A file named by a command option, opened at once through open_file and
+// then held by the command itself, so that two such files (an input and an
+// output) never share the one handle of the file routines, and closed on
+// every way out of the handler. Naming a second file closes the first.
 #pragma once
 
 #include <stdio.h>
@@ -14,32 +15,36 @@ public:
     OptionFile &operator=(const OptionFile &) = delete;
     ~OptionFile() { close(); }
 
-    // Opens the file an option value names (see optionFileName), closing the
-    // one held before. The option counts as given even when the file did not
-    // open: named() is then true and isOpen() false.
+    // The option's value as a file name (one pair of double quotes dropped),
+    // opened with mode; a name too long or a file that does not open leaves
+    // it named but not open.
     void open(const char *value, const char *mode) {
         close();
         named_ = true;
         char name[QTZ_FILE_NAME_MAX + 1];
-        if (optionFileName(value, name) == 0) file_ = openNamedFile(name, mode);
-    }
-    void close() {
-        if (file_ != NULL) fclose(file_);
-        file_ = NULL;
+        if (optionFileName(value, name) == 0 && open_file(name, mode) == 0) {
+            handle_ = file;
+            file = NULL;
+        }
     }
     bool named() const { return named_; }
-    bool isOpen() const { return file_ != NULL; }
-    FILE *get() const { return file_; }
+    bool opened() const { return handle_ != NULL; }
 
-    // Length in bytes, from the start; 0 when it cannot be told.
-    long length() const {
-        if (file_ == NULL || fseek(file_, 0, SEEK_END) != 0) return 0;
-        const long n = ftell(file_);
-        rewind(file_);
+    size_t write(const void *bytes, size_t count) { return handle_ != NULL ? fwrite(bytes, 1, count, handle_) : 0; }
+    size_t read(void *bytes, size_t count) { return handle_ != NULL ? fread(bytes, 1, count, handle_) : 0; }
+    // The file's length; the read position is left at its start.
+    long length() {
+        if (handle_ == NULL || fseek(handle_, 0, SEEK_END) != 0) return 0;
+        const long n = ftell(handle_);
+        rewind(handle_);
         return n < 0 ? 0 : n;
+    }
+    void close() {
+        if (handle_ != NULL) fclose(handle_);
+        handle_ = NULL;
     }
 
 private:
-    FILE *file_ = NULL;
     bool named_ = false;
+    FILE *handle_ = NULL;
 };
