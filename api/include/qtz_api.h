@@ -23,6 +23,11 @@ char *QTZ_Adapter_GetDeviceFun(QTZ_U16 index);    /* "bb:dd.ff" in hexadecimal *
 char *QTZ_Adapter_GetDevicePath(QTZ_U16 index);   /* the driver's adapter name */
 int QTZ_Adapter_GetSlotID(QTZ_U16 index);         /* board slot, -1 when unknown */
 char *QTZ_Adapter_GetDeviceSUBNQN(QTZ_U16 index);
+/* The cached NQN text as discovery takes it from Identify Controller data:
+ * bytes 768 to 827 at text positions 0 to 59 (a NUL byte as a blank), then
+ * byte 828 in decimal and NULs up to position 91. The rest of the text is
+ * left as it is. */
+void QTZ_SUBNQNFromIdentify(const QTZ_U8 *identify, char *text);
 /* The vendor-id filter of discovery (0: none), set before QTZ_Init. */
 QTZ_U16 *QTZ_Adapter_GetDeviceVID(void);
 

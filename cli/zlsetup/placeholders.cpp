@@ -50,17 +50,3 @@ const char gen_sh[] =
     ":Using for generate PRP data which file name is prp_data and size is 4K for nvme standard admin command";
 PLACEHOLDER_HANDLER(doGen)
 
-/* ---- hotkey ------------------------------------------------------------ */
-const char simple_hotkey_help[] = PLACEHOLDER_PAGE;
-const char simple_hotkey_sh[] = ":For hotkey.";
-PLACEHOLDER_HANDLER(doHotkey)
-
-/* ---- getoemdata -------------------------------------------------------- */
-const char simple_getoemdata_help[] = PLACEHOLDER_PAGE;
-const char simple_getoemdata_sh[] = ":For read OEM data.";
-PLACEHOLDER_HANDLER(doSGetOEMdata)
-
-/* ---- vm_cmd ------------------------------------------------------------ */
-const char simple_vm_cmd_help[] = PLACEHOLDER_PAGE;
-const char simple_vm_cmd_sh[] = ":For get PCIe advanced error reporting from backend PD";
-PLACEHOLDER_HANDLER(doSVM_cmd)

@@ -70,6 +70,15 @@ const char *defaultHostText() {
         {"text": "[0000.000] QTZ RAID firmware 1.0.2.1042 boot\n[0000.012] PCIe Gen3 x8 link up\n"},
         {"text": "[0001.305] port 0-3: 4 SSDs found\n[0002.118] VD 0 (RAID1) online\n"}
       ]},
+      "qos": [{"host": 2, "iops_read": 50, "iops_write": 20, "bandwidth_read": 800, "bandwidth_write": 400}],
+      "io_queues": [64, 64, 8, 8, 8, 8],
+      "io_monitor": {"cursor": 3, "tag": 1, "slots": [
+        {"slot": 0, "read_io_count": 1843221, "read_sector_count": 58983072, "write_io_count": 912377,
+         "write_sector_count": 29196064, "success_count_read": 1843219, "success_count_write": 912377,
+         "fail_count_read": 2, "io_tick_read": 92161050, "io_tick_write": 54742620, "inflight": 3,
+         "time_in_queue": 146903670,
+         "idle_us": [812000, 790500, 845250, 1000000, 655000, 701200, 930000, 880400, 760100, 815300]}
+      ]},
       "board": {
         "registers": [{"core": 0, "address": "0xE3200000", "value": "0x0086BC1E"}],
         "backend": [

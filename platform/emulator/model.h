@@ -114,6 +114,20 @@ struct Firmware {
     std::vector<FirmwareSlot> slots;  // slot 1 first
 };
 
+// The PCIe Advanced Error Reporting registers of a backend SSD, as its PD
+// reports them: a healthy link, with the severities a port starts with.
+struct AerRegisters {
+    uint32_t capability = 0x14820001;  // capability 1, version 2, next at 148h
+    uint32_t uncorrectable_status = 0;
+    uint32_t uncorrectable_mask = 0;
+    uint32_t uncorrectable_severity = 0x00462030;
+    uint32_t correctable_status = 0;
+    uint32_t correctable_mask = 0x00002000;  // advisory non-fatal errors masked
+    uint32_t control = 0x000000A0;           // ECRC generation and check capable
+    std::optional<HexBytes> header_log;      // 16 bytes; zero when absent
+    std::optional<HexBytes> tlp_prefix_log;  // 16 bytes
+};
+
 struct Pd {
     uint16_t id = 0;
     uint8_t status = 0;
@@ -127,6 +141,7 @@ struct Pd {
     uint16_t temperature = 0;
     Smart smart;        // of the SSD, read through the backend pass-through
     Firmware firmware_slots;  // of the SSD; it runs `firmware` above
+    AerRegisters aer;
     bool offline = false;     // taken offline before it is pulled out (E1h/0Bh)
     uint32_t resets = 0;      // device resets and PCIe reset cycles it went through (E1h/08h)
     bool perst_asserted = false;  // its PCIe reset line (PERST#) held by "on", released by "off"
@@ -239,6 +254,47 @@ struct DebugLog {
     std::vector<LogPage> pages;
     bool endless = false;         // the last page comes again and again, never one of length 0
     uint32_t buffer_size = 4096;  // the console buffer the dump status asks the host for
+};
+
+// QoS limits of one host (0 and 1 the physical functions, 2 to 33 the
+// virtual ones); 0 is no limit. A host the file leaves out has none.
+struct QosLimits {
+    uint8_t host = 0;
+    uint16_t iops_read = 0;  // thousands of I/O per second
+    uint16_t iops_write = 0;
+    uint16_t bandwidth_read = 0;  // MiB/s
+    uint16_t bandwidth_write = 0;
+};
+
+// The admin opcodes the physical and the virtual functions are allowed.
+struct CommandSupport {
+    std::vector<uint16_t> pf;
+    std::vector<uint16_t> vf;
+};
+
+// I/O monitor counters and idle windows of one namespace slot (0 to 31).
+struct IoMonitorSlot {
+    uint8_t slot = 0;
+    uint64_t read_io_count = 0;
+    uint64_t read_sector_count = 0;
+    uint64_t write_io_count = 0;
+    uint64_t write_sector_count = 0;
+    uint16_t fail_count_read = 0;
+    uint16_t fail_count_write = 0;
+    uint64_t success_count_read = 0;
+    uint64_t success_count_write = 0;
+    uint64_t io_tick_read = 0;  // microseconds
+    uint64_t io_tick_write = 0;
+    uint16_t inflight = 0;
+    uint64_t time_in_queue = 0;
+    std::vector<uint32_t> idle_us;  // idle microseconds of windows 1 to 10; absent: idle
+};
+
+// The window being measured follows `cursor`; `tag` is the controller's own.
+struct IoMonitor {
+    uint8_t cursor = 0;
+    uint8_t tag = 0;
+    std::vector<IoMonitorSlot> slots;
 };
 
 // A child controller of the MFND feature set: its properties entry, its
@@ -368,6 +424,7 @@ struct Board {
 
 constexpr size_t kSpiAreaSize = 4096;
 constexpr uint8_t kErasedFlash = 0xFF;
+constexpr size_t kOemAreaSize = 4096;
 constexpr size_t kVpdSize = 256;  // the VPD EEPROM behind the management endpoint
 constexpr uint8_t kErasedVpd = 0xFF;
 
@@ -403,6 +460,11 @@ struct Controller {
     uint8_t event_slots_per_page = 63;
     DebugLog spi_log;
     AdapterConfig config;
+    std::vector<QosLimits> qos;
+    CommandSupport command_support;
+    std::optional<HexBytes> oem_area;  // the 4096-byte OEM data area; zero when absent
+    std::vector<uint8_t> io_queues;    // the I/O queue count of each host, host 0 first
+    IoMonitor io_monitor;
     Mfnd mfnd;
     std::optional<HexBytes> vpd;       // the VPD that NVMe-MI VPD Read and Write reach; erased when absent
 
@@ -526,6 +588,18 @@ template <class V> void fields(V &v, Firmware &f) {
     v("slots", f.slots);
 }
 
+template <class V> void fields(V &v, AerRegisters &a) {
+    v("capability", a.capability);
+    v("uncorrectable_status", a.uncorrectable_status);
+    v("uncorrectable_mask", a.uncorrectable_mask);
+    v("uncorrectable_severity", a.uncorrectable_severity);
+    v("correctable_status", a.correctable_status);
+    v("correctable_mask", a.correctable_mask);
+    v("control", a.control);
+    v("header_log", a.header_log, MaxLen{16});
+    v("tlp_prefix_log", a.tlp_prefix_log, MaxLen{16});
+}
+
 template <class V> void fields(V &v, Pd &p) {
     v("id", p.id);
     v("status", p.status);
@@ -539,6 +613,7 @@ template <class V> void fields(V &v, Pd &p) {
     v("temperature", p.temperature);
     v("smart", p.smart);
     v("firmware_slots", p.firmware_slots);
+    v("aer", p.aer);
     v("offline", p.offline);
     v("resets", p.resets);
     v("perst_asserted", p.perst_asserted);
@@ -638,6 +713,42 @@ template <class V> void fields(V &v, DebugLog &l) {
     v("pages", l.pages);
     v("endless", l.endless);
     v("buffer_size", l.buffer_size);
+}
+
+template <class V> void fields(V &v, QosLimits &q) {
+    v("host", q.host);
+    v("iops_read", q.iops_read);
+    v("iops_write", q.iops_write);
+    v("bandwidth_read", q.bandwidth_read);
+    v("bandwidth_write", q.bandwidth_write);
+}
+
+template <class V> void fields(V &v, CommandSupport &s) {
+    v("pf", s.pf);
+    v("vf", s.vf);
+}
+
+template <class V> void fields(V &v, IoMonitorSlot &s) {
+    v("slot", s.slot);
+    v("read_io_count", s.read_io_count);
+    v("read_sector_count", s.read_sector_count);
+    v("write_io_count", s.write_io_count);
+    v("write_sector_count", s.write_sector_count);
+    v("fail_count_read", s.fail_count_read);
+    v("fail_count_write", s.fail_count_write);
+    v("success_count_read", s.success_count_read);
+    v("success_count_write", s.success_count_write);
+    v("io_tick_read", s.io_tick_read);
+    v("io_tick_write", s.io_tick_write);
+    v("inflight", s.inflight);
+    v("time_in_queue", s.time_in_queue);
+    v("idle_us", s.idle_us);
+}
+
+template <class V> void fields(V &v, IoMonitor &m) {
+    v("cursor", m.cursor);
+    v("tag", m.tag);
+    v("slots", m.slots);
 }
 
 template <class V> void fields(V &v, MfndChild &m) {
@@ -764,6 +875,11 @@ template <class V> void fields(V &v, Controller &c) {
     v("event_slots_per_page", c.event_slots_per_page);
     v("spi_log", c.spi_log);
     v("config", c.config);
+    v("qos", c.qos);
+    v("command_support", c.command_support);
+    v("oem_area", c.oem_area, MaxLen{kOemAreaSize});
+    v("io_queues", c.io_queues);
+    v("io_monitor", c.io_monitor);
     v("mfnd", c.mfnd);
     v("vpd", c.vpd, MaxLen{kVpdSize});
 }

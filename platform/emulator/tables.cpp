@@ -1,5 +1,6 @@
 // The dispatch tables. A new command is a handler file and one row here.
 #include "request.h"
+#include "wrapped.h"
 
 namespace qtzemu {
 
@@ -45,6 +46,13 @@ uint8_t vendorInitNs(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetNsSharing(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorCreateNs(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorEventText(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorOemAreaRead(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorSetQos(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorGetQos(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorIoMonitorRaw(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorIoMonitorStatistics(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorIoQueues(Ctx &, const VendorCall &, Reply &);
+uint8_t vendorPdAer(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetFlashTool(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetSriov(Ctx &, const VendorCall &, Reply &);
 uint8_t vendorSetVpdTarget(Ctx &, const VendorCall &, Reply &);
@@ -66,6 +74,8 @@ uint8_t vendorWriteRegister(Ctx &, const VendorCall &, Reply &);
 // Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
 NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
 NvmeStatus vendorVpdWrite(Ctx &, const VendorData &);
+NvmeStatus vendorOemAreaWrite(Ctx &, const VendorData &);
+NvmeStatus vendorCommandSupport(Ctx &, const VendorData &);
 
 // Structured requests of the pair exchange, by class and sub-operation.
 uint8_t pairAdapterInfo(Ctx &, const PairCall &, Reply &);
@@ -120,6 +130,12 @@ const AdminRow kAdmin[] = {
 const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x00, vendorAdapterInfo, Access::Read},
     {QTZ_NVME_CLASS_ADAPTER, 0x0B, vendorSpCommit, Access::Read},  // checks the image staged in this process
+    {QTZ_NVME_CLASS_ADAPTER, 0x04, vendorOemAreaRead, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x17, vendorSetQos, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x18, vendorGetQos, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x1F, vendorIoMonitorRaw, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x20, vendorIoMonitorStatistics, Access::Read},
+    {QTZ_NVME_CLASS_ADAPTER, 0x24, vendorIoQueues, Access::Read},
     {QTZ_NVME_CLASS_ADAPTER, 0x07, vendorSetEndPointLed, Access::Change},
     {QTZ_NVME_CLASS_ADAPTER, 0x09, vendorReadRegister, Access::Read},  // a PIO window read is this process's own
     {QTZ_NVME_CLASS_ADAPTER, 0x0A, vendorWriteRegister, Access::Change},  // but a window write: see accessOf
@@ -139,6 +155,7 @@ const VendorRow kVendor[] = {
     {QTZ_NVME_CLASS_PD, 0x0B, vendorOfflinePd, Access::Change},
     {QTZ_NVME_CLASS_PD, 0x00, vendorPdInfo, Access::Read},
     {QTZ_NVME_CLASS_PD, 0x09, vendorImportPdNsTable, Access::Change},
+    {QTZ_NVME_CLASS_PD, 0x0C, vendorPdAer, Access::Read},
     {QTZ_NVME_CLASS_VD, 0x00, vendorVdInfo, Access::Read},
     {QTZ_NVME_CLASS_VD, 0x03, vendorCreateVd, Access::Change},
     {QTZ_NVME_CLASS_VD, 0x04, vendorDeleteVd, Access::Change},
@@ -161,6 +178,8 @@ const VendorRow kVendor[] = {
 const VendorDataRow kVendorData[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x08, vendorSpiAreaWrite, Access::Change},
     {0x00, 0x00, vendorVpdWrite, Access::Change},  // CDW12 0: the VPD, the area's first 256 bytes
+    {QTZ_NVME_CLASS_ADAPTER, 0x13, vendorOemAreaWrite, Access::Change},
+    {QTZ_NVME_CLASS_ADAPTER, 0x16, vendorCommandSupport, Access::Change},
 };
 
 const PairRow kPair[] = {
@@ -217,6 +236,9 @@ const PairRow *findPair(uint16_t cls, uint16_t sub) {
 }
 
 Access accessOf(const Request &req) {
+    // A wrapped request has the access of the one it wraps.
+    Request inner;
+    if (unwrap(req, inner) == Wrap::Good) return accessOf(inner);
     if (req.opc == 0xE2) {
         // A PIO window keeps its state in this process: writing it changes no model.
         if (isPioWindowWrite(req)) return Access::Read;

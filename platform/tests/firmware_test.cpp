@@ -225,7 +225,7 @@ std::vector<RefusedCase> refusedCases() {
         {"SlotBeyondThree", {download(image, 0, 4096), commit(0x0C)}, 1, 0x106},
         {"BootPartitionAction", {download(image, 0, 4096), commit(0x31)}, 1, 0x002},
         {"ReplaceWithoutImage", {commit(0x09)}, 0, 0x107},
-        {"UnknownLog", {logPage(0x7F0005)}, 0, 0x109},
+        {"UnknownLog", {logPage(0x7F00AB)}, 0, 0x109},
         {"SmartOfOneNamespace", {logPage(0x7F0002, 1)}, 0, 0x002},
         {"BackendUnknown", {logPage(0x7F0002, 0xFFFFFFFF, 0xC2, 9)}, 0, 0x002},
         {"BackendReadOfAWrite", {withInner(logPage(0x7F0002, 0xFFFFFFFF, 0xC2, 4), 0x11)}, 0, 0x002},

@@ -94,13 +94,16 @@ qtz_admin_command_format createVDCommand(QTZ_U8 raidMode, QTZ_U8 stripeCode, QTZ
 
 int sendCreateVD(qtz_admin_command_format &cmd) { return commandResult(sendVendorCommand(cmd, {12, 13, 14})); }
 
-int deleteVDUnlessOS(QTZ_U16 vdId, long shownId, QTZ_U16 cdwFlag, std::initializer_list<int> traced) {
+bool vdHoldsOSVolume(QTZ_U16 vdId, long shownId) {
     // Only 0x100 means the VD holds the boot volume; 1 (its namespaces could
     // not be read) lets the deletion go on.
-    if (QTZ_VD_Has_OS(gCurrentAdapter, vdId, adapterInfoOf(gCurrentAdapter)->MaxNS) == kHoldsOSVolume) {
-        fprintf(stream, "\nUnable to delete VD %ld. Because it contains a OS volume.\n", shownId);
-        return 0;
-    }
+    if (QTZ_VD_Has_OS(gCurrentAdapter, vdId, adapterInfoOf(gCurrentAdapter)->MaxNS) != kHoldsOSVolume) return false;
+    fprintf(stream, "\nUnable to delete VD %ld. Because it contains a OS volume.\n", shownId);
+    return true;
+}
+
+int deleteVDUnlessOS(QTZ_U16 vdId, long shownId, QTZ_U16 cdwFlag, std::initializer_list<int> traced) {
+    if (vdHoldsOSVolume(vdId, shownId)) return 0;
     qtz_admin_command_format cmd =
         vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_VD, VendorOp_DeleteVD, vdId), cdwFlag);
     return commandResult(sendVendorCommand(cmd, traced));

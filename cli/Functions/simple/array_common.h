@@ -60,6 +60,9 @@ qtz_admin_command_format createVDCommand(QTZ_U8 raidMode, QTZ_U8 stripeCode, QTZ
 // "cmd failed.\n"; returns the handler result.
 int sendCreateVD(qtz_admin_command_format &cmd);
 
+// True when the VD holds the host's boot volume (QTZ_VD_Has_OS with the
+// current controller's MaxNS): the refusal is printed with shownId.
+bool vdHoldsOSVolume(QTZ_U16 vdId, long shownId);
 // Deletes a VD unless it holds the host's boot volume: then it prints the
 // refusal with shownId and sends nothing (result 0). Otherwise
 // VendorOp_DeleteVD with the VD id in CDW12 bits 16-31, traced as the

@@ -48,17 +48,6 @@ const struct option kLongOptions[] = {
     CLI_LONG_END,
 };
 
-// Bit n for each of the first `wanted` free PDs n of the table.
-QTZ_U32 firstFreeMembers(const QTZ_U8 table[QTZ_FREE_PD_SLOTS], int wanted) {
-    QTZ_U32 members = 0;
-    for (unsigned id = 0; id < QTZ_FREE_PD_SLOTS && wanted > 0; ++id) {
-        if (table[id] == 0) continue;
-        members |= 1u << id;
-        --wanted;
-    }
-    return members;
-}
-
 }  // namespace
 
 int doSCreate(int argc, char *argv[], PCommand_Info cmdInfo) {

@@ -23,3 +23,13 @@ QTZ_U32 getFreePDs(QTZ_U8 table[QTZ_FREE_PD_SLOTS]) {
     }
     return free;
 }
+
+QTZ_U32 firstFreeMembers(const QTZ_U8 table[QTZ_FREE_PD_SLOTS], int wanted) {
+    QTZ_U32 members = 0;
+    for (unsigned id = 0; id < QTZ_FREE_PD_SLOTS && wanted > 0; ++id) {
+        if (table[id] == 0) continue;
+        members |= 1u << id;
+        --wanted;
+    }
+    return members;
+}

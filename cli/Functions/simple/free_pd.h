@@ -14,3 +14,6 @@ QTZ_U8 _getPDInfo(QTZ_U16 pdId);
 // most 32) with their ids (QTZ_FREE_PD_ZERO for PD 0) and returns how many
 // are free. The caller clears the table first.
 QTZ_U32 getFreePDs(QTZ_U8 table[QTZ_FREE_PD_SLOTS]);
+// Bit n for each of the first `wanted` free PDs n of the table, taken from
+// the slot index (the slot of PD 0 holds QTZ_FREE_PD_ZERO, not its id).
+QTZ_U32 firstFreeMembers(const QTZ_U8 table[QTZ_FREE_PD_SLOTS], int wanted);

@@ -150,9 +150,11 @@ void getAdapterInfoSA(QTZ_U8 index) {
     if (count != 0) printTotal(20, "Total # of HBA:", count);
 }
 
-QTZ_U32 getOneHDInfoSA(QTZ_U16 pdId, QTZ_U8 jbof) {
+QTZ_U32 getOneHDInfoSA(QTZ_U16 pdId, QTZ_U8 jbof) { return getOneHDInfoOn(gCurrentAdapter, pdId, jbof); }
+
+QTZ_U32 getOneHDInfoOn(QTZ_U8 index, QTZ_U16 pdId, QTZ_U8 jbof) {
     ReplyBlock reply;
-    readPDInfo(gCurrentAdapter, pdId, reply);
+    readPDInfo(index, pdId, reply);
     traceCmdStatus(reply.header());
     if (!reply.hasSign()) {
         traceSign(reply.header());

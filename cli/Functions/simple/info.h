@@ -12,6 +12,8 @@
 // Each writes to stream; the reads but getAdapterInfoSA go to gCurrentAdapter.
 void getAdapterInfoSA(QTZ_U8 index);
 QTZ_U32 getOneHDInfoSA(QTZ_U16 pdId, QTZ_U8 jbof);
+// The same on the controller given by its index.
+QTZ_U32 getOneHDInfoOn(QTZ_U8 index, QTZ_U16 pdId, QTZ_U8 jbof);
 void getHDInfoSA(QTZ_U16 pdId);
 QTZ_U32 getOneLDInfoSA(QTZ_U16 vdId);
 void getLDInfoSA(QTZ_U16 vdId);

@@ -33,7 +33,7 @@ void traceSign(const NVMEReceiveData &reply) {
                 reply.sign[2], QTZ_SIGN_0, QTZ_SIGN_1, QTZ_SIGN_2);
 }
 
-void debugDump(const QTZ_U8 *bytes, size_t length) {
+void debugDump(const QTZ_U8 *bytes, size_t length, const char *closing) {
     if (!dbg_enable) return;
     fprintf(stream, "\n%04x:", 0);
     std::string line;
@@ -48,10 +48,10 @@ void debugDump(const QTZ_U8 *bytes, size_t length) {
         }
     }
     if (!line.empty()) fprintf(stream, "          %s", line.c_str());
-    fprintf(stream, "%s\n", "End list");
+    fprintf(stream, "%s\n", closing);
 }
 
-void debugDump256(const QTZ_U8 *bytes) { debugDump(bytes, 256); }
+void debugDump256(const QTZ_U8 *bytes, const char *closing) { debugDump(bytes, 256, closing); }
 
 ReplyBlock::ReplyBlock() : block_(new NVMEReceiveData) { clear(); }
 

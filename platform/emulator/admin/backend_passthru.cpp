@@ -1,8 +1,8 @@
 // Backend pass-through: C2h (data from the SSD) and C3h (data to it, or none)
 // hand the standard admin command in CDW14 (opcode, fused bits, PSDT) and
 // CDW15 (its namespace id) to the backend SSD whose RC/Slot id is CDW1.
-// The SSDs answer Identify, Get Log Page, Firmware Image Download and
-// Firmware Commit.
+// The SSDs answer Identify, Get Log Page, Firmware Image Download,
+// Firmware Commit and Format NVM.
 #include <cstring>
 
 #include "firmware.h"
@@ -18,6 +18,7 @@ constexpr uint8_t kInnerGetLogPage = 0x02;
 constexpr uint8_t kInnerIdentify = 0x06;
 constexpr uint8_t kInnerFirmwareCommit = 0x10;
 constexpr uint8_t kInnerFirmwareDownload = 0x11;
+constexpr uint8_t kInnerFormatNvm = 0x80;
 constexpr uint16_t kSsdVendorId = 0x1FA0;
 
 Pd *ssdOf(Controller &c, uint32_t rcSlot) {
@@ -100,6 +101,11 @@ NvmeStatus backendPassthru(Ctx &ctx, Request &req) {
         return fromSsd ? kInvalidField : downloadFirmware(target, req);
     case kInnerFirmwareCommit:
         return fromSsd ? kInvalidField : commitFirmware(target, req.cdw[10], ctx.changed);
+    case kInnerFormatNvm:
+        // A format (a secure erase among them) moves no data; the emulated
+        // SSD keeps no user data to erase.
+        if (fromSsd || req.length != 0) return kInvalidField;
+        return req.cdw[15] == ssd->ssd_nsid || req.cdw[15] == 0xFFFFFFFFu ? kSuccess : kInvalidNamespace;
     default:
         return kInvalidOpcode;
     }

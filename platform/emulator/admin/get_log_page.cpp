@@ -1,10 +1,14 @@
 // Get Log Page (02h): SMART / Health Information (02h), firmware slot
-// information (03h) and the controller's SPI flash data area (C0h).
+// information (03h), Commands Supported and Effects (05h), the controller's
+// SPI flash data area (C0h), the MFND child controller event log and the
+// vendor read it carries (FBh).
 #include <cstring>
 
 #include "log_pages.h"
 #include "mfnd.h"
+#include "records.h"
 #include "smart_log.h"
+#include "wrapped.h"
 
 namespace qtzemu {
 
@@ -13,6 +17,8 @@ namespace {
 constexpr uint8_t kLogSmart = 0x02;
 constexpr uint8_t kLogFirmwareSlot = 0x03;
 constexpr uint8_t kLogSpiArea = 0xC0;
+constexpr uint8_t kLogCommandEffects = 0x05;
+constexpr uint32_t kCommandSupported = 0x1;  // CSUPP
 constexpr uint8_t kLogMfndEvents = QTZ_MFND_EVENT_LOG_PAGE;
 constexpr size_t kLogPageSize = 4096;  // the longest page a log here holds
 
@@ -41,6 +47,13 @@ NvmeStatus logPage(const FirmwareTarget &t, uint32_t nsid, Request &req) {
         std::memcpy(page, area.data(), area.size());
         break;
     }
+    case kLogCommandEffects:
+        // The admin opcodes this controller answers; it runs no I/O commands.
+        if (t.ssd != nullptr) return kInvalidLogPage;
+        if (nsid != 0 && nsid != 0xFFFFFFFFu) return kInvalidField;
+        for (unsigned opc = 0; opc < 256; ++opc)
+            if (findAdmin(static_cast<uint8_t>(opc)) != nullptr) put32(page + 4 * opc, kCommandSupported);
+        break;
     case kLogMfndEvents:
         if (t.ssd != nullptr) return kInvalidLogPage;  // the controller's own page
         mfndEventLog(t.ctrl, page);
@@ -53,6 +66,19 @@ NvmeStatus logPage(const FirmwareTarget &t, uint32_t nsid, Request &req) {
     return kSuccess;
 }
 
-NvmeStatus getLogPage(Ctx &ctx, Request &req) { return logPage(FirmwareTarget{ctx.ctrl, nullptr}, req.nsid, req); }
+NvmeStatus getLogPage(Ctx &ctx, Request &req) {
+    if ((req.cdw[10] & 0xFF) == kLogWrapped) {
+        Request inner;
+        switch (unwrap(req, inner)) {
+        case Wrap::Good:
+            return inner.opc == nvme_admin_vendor_op ? vendorOp(ctx, inner) : kInvalidField;
+        case Wrap::Bad:
+            return kInvalidField;
+        case Wrap::None:
+            return kInvalidLogPage;
+        }
+    }
+    return logPage(FirmwareTarget{ctx.ctrl, nullptr}, req.nsid, req);
+}
 
 }  // namespace qtzemu

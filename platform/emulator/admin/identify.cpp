@@ -1,6 +1,7 @@
 // Identify (06h): controller data, namespace data and the active namespace list.
 #include <cstring>
 
+#include "oem_block.h"
 #include "records.h"
 #include "request.h"
 
@@ -22,12 +23,30 @@ uint32_t namespaceCount(const Controller &c) {
     return nn;
 }
 
+// The NQN names the serial at its end; an OEM serial takes its place there.
+std::string subnqnOf(const Controller &c, const std::optional<NVMEOEMData> &oem) {
+    const std::string &nqn = c.identify.subnqn;
+    const std::string &serial = c.identify.serial;
+    if (!oem || serial.empty() || nqn.size() < serial.size() ||
+        nqn.compare(nqn.size() - serial.size(), serial.size(), serial) != 0)
+        return nqn;
+    std::string oemSerial(reinterpret_cast<const char *>(oem->SN), sizeof oem->SN);
+    oemSerial.erase(oemSerial.find_last_not_of(std::string(" \0", 2)) + 1);
+    return nqn.substr(0, nqn.size() - serial.size()) + oemSerial;
+}
+
 void controllerData(const Controller &c, uint8_t *d) {
     const IdentifyFields &f = c.identify;
     put16(d + 0, c.pci.vid);
     put16(d + 2, c.pci.svid);
     padText(d + 4, 20, f.serial);
     padText(d + 24, 40, f.model);
+    // A valid OEM data block names the serial and model from then on.
+    const std::optional<NVMEOEMData> oem = validOemBlock(c);
+    if (oem) {
+        std::memcpy(d + 4, oem->SN, sizeof oem->SN);
+        std::memcpy(d + 24, oem->model, sizeof oem->model);
+    }
     padText(d + 64, 8, f.firmware);
     d[72] = 6;  // recommended arbitration burst
     d[73] = f.ieee & 0xFF;
@@ -58,7 +77,7 @@ void controllerData(const Controller &c, uint8_t *d) {
     put16(d + 520, 0x0014);  // dataset management, save and select in features
     d[525] = c.info.cache != 0 ? 0x01 : 0x00;  // volatile write cache
     d[530] = 0x01;                             // vendor specific I/O commands in the standard format
-    padText(d + 768, 256, f.subnqn, '\0');
+    padText(d + 768, 256, subnqnOf(c, oem), '\0');
     if (f.subnqn_byte828) d[828] = *f.subnqn_byte828;
     put16(d + 2048, 2500);  // power state 0: 25 W
 }

@@ -14,7 +14,9 @@ NvmeStatus vendorOp(Ctx &ctx, Request &req) {
     const uint8_t status = row->handler(ctx, call, reply);
     if (!reply.raw) reply.setStatus(status);
     reply.applyFault(req.replyFault);
-    req.toHost(reply.block, sizeof reply.block);
+    // A raw reply has no status byte: a refused one is refused in the
+    // completion alone and leaves the host's buffer as it was.
+    if (!reply.raw || reply.completion == kSuccess) req.toHost(reply.block, sizeof reply.block);
     return reply.completion;
 }
 

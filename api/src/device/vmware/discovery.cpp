@@ -13,6 +13,7 @@
 #include "device/vmware/nvme_device.h"
 #include "device/vmware/smbios.h"
 #include "function/osvolume/vmware/host_tool.h"
+#include "qtz_api.h"
 #include "qtz_build_settings.h"
 
 namespace {
@@ -123,18 +124,24 @@ QTZ_U32 GetBDFfromSimpleAdapterInfo(PDevice device, char *text)
     return status;
 }
 
+void QTZ_SUBNQNFromIdentify(const QTZ_U8 *identify, char *text)
+{
+    for (size_t i = 0; i < kNqnShown; i++) {
+        QTZ_U8 c = identify[kNqnOffset + i];
+        text[i] = c != 0 ? (char)c : ' ';
+    }
+    char tail[kNqnTextEnd - kNqnShown];
+    memset(tail, 0, sizeof(tail));
+    snprintf(tail, sizeof(tail), "%d", identify[kNqnTailByte]);
+    memcpy(text + kNqnShown, tail, sizeof(tail));
+}
+
 QTZ_U32 get_identify_subnqn(PDevice device, char *text)
 {
     QTZ_U8 data[kBlockSize];
     QTZ_U32 status = NVMEDevice_identifyController(device, data);
-    if (status == 0) {
-        memset(text, 0, kNqnTextEnd);
-        for (size_t i = 0; i < kNqnShown; i++) {
-            QTZ_U8 c = data[kNqnOffset + i];
-            text[i] = c != 0 ? (char)c : ' ';
-        }
-        snprintf(text + kNqnShown, kNqnTextEnd - kNqnShown, "%d", data[kNqnTailByte]);
-    }
+    if (status == 0)
+        QTZ_SUBNQNFromIdentify(data, text);
     return status;
 }
 
