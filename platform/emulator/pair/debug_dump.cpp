@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "debug_log.h"
 #include "qtz_requests.h"
 #include "request.h"
 
@@ -12,24 +13,15 @@ namespace qtzemu {
 namespace {
 
 constexpr size_t kDumpText = offsetof(NVME_Debug_Dump_Request, data);
-constexpr size_t kSpiLog = 0;  // the SPI log's page cursor
 
 }  // namespace
 
 uint8_t pairDumpConsole(Ctx &ctx, const PairCall &, Reply &reply) {
-    const DebugLog &log = ctx.ctrl.spi_log;
-    size_t &next = ctx.rt.logCursor[kSpiLog];
-    if (next >= log.pages.size() && log.endless && !log.pages.empty()) next = log.pages.size() - 1;
     uint32_t length = 0;
-    if (next < log.pages.size()) {
-        const LogPage &page = log.pages[next];
-        const size_t n = std::min({page.text.size(), kLogPageText, Reply::kPayloadSize - kDumpText});
-        std::memcpy(reply.payload() + kDumpText, page.text.data(), n);
-        length = page.length.value_or(static_cast<uint32_t>(n));
-        ++next;
-    } else {
-        next = 0;  // the length-0 page: the next read starts again
-    }
+    std::string text;
+    nextLogPage(ctx.ctrl, ctx.rt, LogKind::Spi, length, text);
+    const size_t n = std::min({text.size(), kLogPageText, Reply::kPayloadSize - kDumpText});
+    std::memcpy(reply.payload() + kDumpText, text.data(), n);
     std::memcpy(reply.payload(), &length, sizeof length);
     return kReplyOk;
 }
@@ -42,10 +34,9 @@ uint8_t pairDumpStatus(Ctx &ctx, const PairCall &, Reply &reply) {
 }
 
 uint8_t pairGetDumpConfig(Ctx &ctx, const PairCall &, Reply &reply) {
-    ctx.rt.logCursor[kSpiLog] = 0;
     NVME_Debug_Dump_Config config;
     std::memset(&config, 0, sizeof config);
-    config.dumpOn = ctx.ctrl.spi_log.on ? 1 : 0;
+    config.dumpOn = readLogSwitch(ctx.ctrl, ctx.rt, LogKind::Spi) ? 1 : 0;
     return reply.record(config);
 }
 
