@@ -30,7 +30,8 @@ const std::vector<PCommand_Info> kUnregisteredRows = {
     &mfnd_manage_row, &mfnd_identify_row, &mfnd_operation_row, &mfnd_properties_row, &mfnd_event_row,
     &mfnd_child_ctrl_row, &simple_oemdata_row, &simple_qos_row, &simple_aer_row, &simple_cse_row, &simple_ioq_row,
     &sbsms_row, &simple_iomon_row, &simple_test_row, &info_row, &get_row, &set_row, &mp_row, &rebuild_row, &init_row,
-    &delete_row, &import_row, &create_row, &simple_log_vdm_row,
+    &delete_row, &import_row, &create_row, &simple_log_vdm_row, &locate_row, &reset_row, &spare_row, &vpd_row,
+    &id_pd_row, &ns_row, &event_row, &dump_row,
 };
 
 }  // namespace qtzfuzz
