@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Functions/array/legacy_commands.h"
 #include "Functions/simple/unregistered.h"
 #include "Functions/standard/mi_modules.h"
 #include "Functions/standard/unregistered.h"
@@ -118,6 +119,13 @@ const std::vector<Command> kCommands = {
     {nullptr, {"spi", "-t", "read"}},
     {nullptr, {"gen", "-t", "attachns", "--list=0,1"}},
     {&simple_log_vdm_row, {"log_vdm", "-a", "show"}},
+    {&event_row, {"event", "-c", "10"}},
+    {&dump_row, {"dump", "-a", "show"}},
+    {&id_pd_row, {"id", "-i", "0"}},
+    {&id_pd_row, {"id", "-i", "1", "-d", "detail"}},
+    {&ns_row, {"ns", "-l", "ctrl"}},
+    {&vpd_row, {"vpd", "-t", "read"}},
+    {&locate_row, {"locate", "-o", "ep", "-i", "0", "-a", "on"}},
 };
 
 }  // namespace
