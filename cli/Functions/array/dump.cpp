@@ -167,7 +167,8 @@ int doDump(int argc, char *argv[], PCommand_Info cmdInfo) {
             fputs("File is not exist.\n", stream);
             return 1;
         }
-        return dumpConsole(options.count('1') > 0);
+        if (const int result = dumpConsole(options.count('1') > 0)) return result;
+        return close_output_file();
     case kGet:
         return getDumpCfg();
     case kSet:

@@ -79,7 +79,8 @@ int readVpd(OptionFile &output) {
         return resultOfStatus(status);
     }
     if (output.opened()) {
-        if (output.write(vpd, sizeof vpd) != sizeof vpd) {
+        output.write(vpd, sizeof vpd);
+        if (output.closeOutput() != 0) {
             fputs("File is not exist.\n", stream);
             return 1;
         }

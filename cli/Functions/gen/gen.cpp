@@ -183,5 +183,5 @@ int doGen(int argc, char *argv[], PCommand_Info cmdInfo) {
     const QTZ_U8 *chosen = attachKind ? attach : create;
     _showRAWData(chosen, kDataSize);
     data.write(chosen, kDataSize);
-    return 0;
+    return data.closeOutput();
 }

@@ -8,11 +8,29 @@
 
 FILE *file = NULL;
 
+namespace {
+
+// The name `file` was opened by, and the first error of a write to it, for
+// the check of an output file when it is closed.
+char fileName[QTZ_FILE_NAME_MAX + 1];
+int fileWriteError = 0;
+
+int closeCheckedAs(const char *name) {
+    FILE *out = file;
+    const int writeError = fileWriteError;
+    file = NULL;
+    fileWriteError = 0;
+    return closeOutputFile(out, name, writeError);
+}
+
+}  // namespace
+
 int open_file(const char *name, const char *mode) {
     close_file();
     char path[QTZ_FILE_NAME_MAX + 1];
     if (name == NULL || noQuoteStrncpy(path, name, sizeof(path)) != 0 || path[0] == '\0') return 1;
     file = fopen(path, mode);
+    if (file != NULL) memcpy(fileName, path, sizeof fileName);
     return file == NULL ? 1 : 0;
 }
 
@@ -32,23 +50,29 @@ size_t read_file(void *buffer, size_t count) {
 
 size_t write_file(const void *buffer, size_t count) {
     if (file == NULL || buffer == NULL) return 0;
-    return fwrite(buffer, 1, count, file);
+    return writeKeepingError(file, buffer, count, &fileWriteError);
+}
+
+size_t writeKeepingError(FILE *out, const void *buffer, size_t count, int *firstError) {
+    errno = 0;
+    const size_t written = fwrite(buffer, 1, count, out);
+    if (written != count && *firstError == 0) *firstError = errno != 0 ? errno : EIO;
+    return written;
 }
 
 void close_file(void) {
     if (file != NULL) fclose(file);
     file = NULL;
+    fileWriteError = 0;
 }
 
 int write_output_file(const char *name, const void *buffer, size_t count) {
     if (file == NULL) return 0;
-    errno = 0;
-    const size_t written = count == 0 ? 0 : fwrite(buffer, 1, count, file);
-    const int writeError = written == count ? 0 : (errno != 0 ? errno : EIO);
-    FILE *out = file;
-    file = NULL;
-    return closeOutputFile(out, name, writeError);
+    if (count != 0) write_file(buffer, count);
+    return closeCheckedAs(name);
 }
+
+int close_output_file(void) { return file == NULL ? 0 : closeCheckedAs(fileName); }
 
 int optionFileName(const char *value, char name[QTZ_FILE_NAME_MAX + 1]) {
     name[0] = '\0';

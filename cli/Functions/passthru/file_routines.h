@@ -29,12 +29,19 @@ size_t read_file(void *buffer, size_t count);
 /* Writes count bytes at the current position; the bytes written (0 with no
  * open file). */
 size_t write_file(const void *buffer, size_t count);
+/* Writes count bytes to out; a short write keeps its error (errno, else EIO)
+ * in *firstError unless one is kept there already. The bytes written. */
+size_t writeKeepingError(FILE *out, const void *buffer, size_t count, int *firstError);
 /* Closes the open file, if any, and clears `file`. */
 void close_file(void);
 /* Writes count bytes to the open output file, then closes it and clears
  * `file`. 0 when every byte reached the file; else 1, with "Cannot write
  * output file '<name>': <reason>" on standard error (closeOutputFile). */
 int write_output_file(const char *name, const void *buffer, size_t count);
+/* Closes the open output file and clears `file`, checked as
+ * write_output_file does under the name it was opened by: 0 when every
+ * byte written reached the file (or none is open), else 1 with that line. */
+int close_output_file(void);
 
 /* Closes `file` when it goes out of scope: a handler that opens a file
  * while reading its options holds one, so that every way out closes it. */

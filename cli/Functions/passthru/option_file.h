@@ -6,7 +6,10 @@
 
 #include <stdio.h>
 
+#include <string>
+
 #include "Functions/passthru/file_routines.h"
+#include "utility.h"
 
 class OptionFile {
 public:
@@ -25,12 +28,15 @@ public:
         if (optionFileName(value, name) == 0 && open_file(name, mode) == 0) {
             handle_ = file;
             file = NULL;
+            name_ = name;
         }
     }
     bool named() const { return named_; }
     bool opened() const { return handle_ != NULL; }
 
-    size_t write(const void *bytes, size_t count) { return handle_ != NULL ? fwrite(bytes, 1, count, handle_) : 0; }
+    size_t write(const void *bytes, size_t count) {
+        return handle_ != NULL ? writeKeepingError(handle_, bytes, count, &writeError_) : 0;
+    }
     size_t read(void *bytes, size_t count) { return handle_ != NULL ? fread(bytes, 1, count, handle_) : 0; }
     // The file's length; the read position is left at its start.
     long length() {
@@ -42,9 +48,23 @@ public:
     void close() {
         if (handle_ != NULL) fclose(handle_);
         handle_ = NULL;
+        writeError_ = 0;
+    }
+    // Closes a file the command wrote as its result: 0 when every byte
+    // written reached it (or none is open), else 1 with "Cannot write output
+    // file '<name>': <reason>" on standard error.
+    int closeOutput() {
+        if (handle_ == NULL) return 0;
+        FILE *out = handle_;
+        const int writeError = writeError_;
+        handle_ = NULL;
+        writeError_ = 0;
+        return closeOutputFile(out, name_.c_str(), writeError);
     }
 
 private:
     bool named_ = false;
     FILE *handle_ = NULL;
+    int writeError_ = 0;
+    std::string name_;
 };

@@ -115,7 +115,7 @@ int doSDUMPHBA(int argc, char *argv[], PCommand_Info cmdInfo) {
     // The reply is the image from byte 0, with no header to test.
     if (output.named()) {
         output.write(reply.bytes(), ReplyBlock::size());
-        output.close();
+        if (output.closeOutput() != 0) return 1;
     } else if (options.count('a') != 0) {
         _showSpecificData(reply.bytes(), ReplyBlock::size());
     } else {

@@ -217,5 +217,5 @@ int doSIOmon(int argc, char *argv[], PCommand_Info cmdInfo) {
     }
     report.line("        Cursor      :%d\n", windows.cursor);
     report.line("        Tag         :%d\n", windows.tag);
-    return 0;
+    return close_output_file();
 }

@@ -156,6 +156,7 @@ int showLog(const TextLog &log, OptionFile &output) {
         output.write(text, length);
         if (length == 0) {
             if (page == 0) fputs(log.empty, stream);
+            if (output.closeOutput() != 0) return 1;
             fputs("cmd success\n", stream);
             return 0;
         }

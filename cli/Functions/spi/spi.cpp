@@ -69,7 +69,7 @@ int readSpi(OptionFile &output) {
     }
     if (output.named()) {
         output.write(area.data(), area.size());
-        output.close();
+        if (output.closeOutput() != 0) return 1;
     } else {
         _showRAWData(area.data(), area.size());
     }

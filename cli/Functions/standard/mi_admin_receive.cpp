@@ -79,8 +79,7 @@ int doMIAdminReceive(int argc, char *argv[], PCommand_Info cmdInfo) {
     const QTZ_U8 *data = response->NVMe_Response_Data;
     if (options.count('f')) {
         miar_inner_write_file(data, sizeof response->NVMe_Response_Data);
-        miar_inner_close_file();
-        return 0;
+        return close_output_file();
     }
     fprintf(stream, "content.....\n");
     if (showIdentify) {

@@ -101,9 +101,10 @@ int doMIPassthruRead(int argc, char *argv[], PCommand_Info cmdInfo) {
     }
     fprintf(stream, "MI send for VPD read success.\n");
     const QTZ_U8 *data = answer->bytes + NVMEMI_RESPONSE_DATA_OFFSET;
+    bool written = true;
     if (options.count('f')) {
         _write_file(data, length);
-        _close_file();
+        written = close_output_file() == 0;
     } else {
         fprintf(stream, "content.....\n");
         miListDwordGroups(data, kListedAnswer);
@@ -114,5 +115,5 @@ int doMIPassthruRead(int argc, char *argv[], PCommand_Info cmdInfo) {
     std::unique_ptr<QTZ_IDENTIFY_CONTROLLER_DATA> identify(new QTZ_IDENTIFY_CONTROLLER_DATA());
     memcpy(identify.get(), data, NVMEMI_RECEIVE_SIZE - NVMEMI_RESPONSE_DATA_OFFSET);
     _showIDDetail(identify.get());
-    return 0;
+    return written ? 0 : 1;
 }

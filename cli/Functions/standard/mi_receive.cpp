@@ -81,8 +81,7 @@ int doMIReceive(int argc, char *argv[], PCommand_Info cmdInfo) {
     const QTZ_U8 *data = answer.get() + NVMEMI_RESPONSE_DATA_OFFSET;
     if (options.count('f')) {
         mir_inner_write_file(data, static_cast<size_t>(length));
-        mir_inner_close_file();
-        return 0;
+        return close_output_file();
     }
     fprintf(stream, "content.....\n");
     miListBytes(data, static_cast<size_t>(length), 0, "0x%02x ");

@@ -98,7 +98,6 @@ int (*const write_open_file)(const char *, const char *) = open_file;
 size_t (*const write_read_file)(void *, size_t) = read_file;
 int (*const read_open_file)(const char *, const char *) = open_file;
 size_t (*const read_write_file)(const void *, size_t) = write_file;
-void (*const read_close_file)(void) = close_file;
 
 // One option of a member: its letter, long name, whether the long form's
 // value is optional, the largest value its field holds and its refusal.
@@ -337,7 +336,7 @@ int runNvm(const NvmMember &m, int argc, char *argv[], PCommand_Info cmdInfo) {
     if (m.opcode == nvme_cmd_read) {
         if (fileOpened) {
             read_write_file(buffer.data(), length);
-            read_close_file();
+            if (close_output_file() != 0) return 1;
         } else {
             _showRAWData(buffer.data(), length);
         }

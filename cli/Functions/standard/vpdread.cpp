@@ -76,8 +76,7 @@ int doVPDRead(int argc, char *argv[], PCommand_Info cmdInfo) {
     const QTZ_U8 *data = answer->bytes + NVMEMI_RESPONSE_DATA_OFFSET;
     if (options.count('f')) {
         write_file(data, length);
-        close_file();
-        return 0;
+        return close_output_file();
     }
     fprintf(stream, "content.....\n");
     miListBytes(data, length, 0, "0x%02x ");
