@@ -124,12 +124,18 @@ typedef struct NVME_IOmon_Statistics_Table {
 #pragma pack(pop)
 
 static_assert(sizeof(QoSTable) == 12, "QoSTable size");
+static_assert(offsetof(QoSTable, IOPS_write) == 2, "QoSTable IOPS_write offset");
+static_assert(offsetof(QoSTable, bandwidth_read) == 4, "QoSTable bandwidth_read offset");
+static_assert(offsetof(QoSTable, bandwidth_write) == 6, "QoSTable bandwidth_write offset");
 static_assert(offsetof(QoSTable, control) == 8, "QoSTable control offset");
 static_assert(sizeof(AER_Data) == 60, "AER_Data size");
+static_assert(offsetof(AER_Data, AERCC) == 24, "AERCC offset");
 static_assert(offsetof(AER_Data, AERHL) == 28, "AERHL offset");
 static_assert(offsetof(AER_Data, AERTLP) == 44, "AERTLP offset");
 static_assert(sizeof(NVME_SetCmd_Support) == 2048, "NVME_SetCmd_Support size");
 static_assert(sizeof(NVMEOEMData) == 256, "NVMEOEMData size");
+static_assert(offsetof(NVMEOEMData, data_length) == 4, "data_length offset");
+static_assert(offsetof(NVMEOEMData, data_offset) == 6, "data_offset offset");
 static_assert(offsetof(NVMEOEMData, zerochksum) == 8, "zerochksum offset");
 static_assert(offsetof(NVMEOEMData, subsystemVID) == 12, "subsystemVID offset");
 static_assert(offsetof(NVMEOEMData, subDevID) == 14, "subDevID offset");
@@ -152,5 +158,6 @@ static_assert(sizeof(NVME_IOmon_NS_Stat_Table) == 2496, "NVME_IOmon_NS_Stat_Tabl
 static_assert(sizeof(NVME_IOmon_Statistic_Idle_Time_Data) == 40, "idle time data size");
 static_assert(offsetof(NVME_IOmon_Statistics_Table, cursor) == 1280, "cursor offset");
 static_assert(offsetof(NVME_IOmon_Statistics_Table, tag) == 1281, "tag offset");
+static_assert(sizeof(NVME_IOmon_Statistics_Table) == 1284, "NVME_IOmon_Statistics_Table size");
 
 #endif

@@ -271,14 +271,16 @@ TEST(GetOemdataRoutine, PrintModeVerdicts) {
     EXPECT_EQ(absent.out, "OEM raw data is not exist.\n");
     const ChildRun sign = verdict(oemHost(hexOf(oemArea(1, 2, "a", "b", kSign))));
     EXPECT_EQ(sign.status, 1);
-    EXPECT_EQ(sign.out, "Signature is incorrect, '0x51', '0x54', '0x5a', '0x00'.\n");
+    EXPECT_EQ(sign.out, "");
+    EXPECT_EQ(sign.stream, "Signature is incorrect, '0x51', '0x54', '0x5a', '0x00'.\n");
     const std::vector<uint8_t> off = oemArea(1, 2, "a", "b", kChecksumOffByOne);
     const ChildRun sum = verdict(oemHost(hexOf(off)));
     EXPECT_EQ(sum.status, 1);
     char text[96];
     const uint32_t stored = QTZ_GetLE32(off.data() + 8);
     snprintf(text, sizeof text, "Zero checksumis 0x%x, it should be 0x%x\n", stored, stored - 1);
-    EXPECT_EQ(sum.out, text);
+    EXPECT_EQ(sum.out, "");
+    EXPECT_EQ(sum.stream, text);
     const ChildRun failed = verdict(oemHost("", R"([{"opc": "0xE2", "class": "0xE0", "sub": 4, "sc": 2}])"));
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.stream, "Read OEM data failed.(error code: 0x02)\n");

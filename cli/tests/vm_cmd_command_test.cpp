@@ -160,6 +160,20 @@ TEST(VmCmdCommand, MissingFileIsNeverCreated) {
     if (f != nullptr) fclose(f);
 }
 
+TEST(VmCmdCommand, ReadTakesNoDataFromItsFileAndCreatesAMissingOne) {
+    EmulatedHost host(vmHost());
+    const std::string missing = host.log() + ".read";
+    const CliResult r = host.run({"vm_cmd", "-r", "read", "-o", "0xe2", "-2", "0xe0", "-l", "4", "-f", missing});
+    EXPECT_EQ(r.out, framePrint(0x02, 0x03FF00FB, 0xE2, 0xE0) + "\n0000:51 54 5a 00 \n");
+    EXPECT_EQ(r.stream, "Cmd successfully.\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.commands), std::vector<std::string>{wrappedRead(0xE2, 0xE0)});
+    FILE *f = fopen(missing.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fgetc(f), EOF);
+    fclose(f);
+}
+
 struct Refusal {
     const char *name;
     std::vector<std::string> words;

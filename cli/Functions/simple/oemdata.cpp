@@ -99,12 +99,12 @@ QTZ_U8 getoemdata(QTZ_U8 print, QTZ_U8 *buffer, QTZ_U32 *readStatus) {
     const QTZ_U32 computed = __checksumResult(buffer, block.data_length, 0);
     if (memcmp(block.sign, kOemSign, sizeof kOemSign) != 0) {
         if (print)
-            printf("Signature is incorrect, '0x%02x', '0x%02x', '0x%02x', '0x%02x'.\n", block.sign[0], block.sign[1],
-                   block.sign[2], block.sign[3]);
+            fprintf(stream, "Signature is incorrect, '0x%02x', '0x%02x', '0x%02x', '0x%02x'.\n", block.sign[0],
+                    block.sign[1], block.sign[2], block.sign[3]);
         return kOEMBlockInvalid;
     }
     if (stored != computed) {
-        if (print) printf("Zero checksumis 0x%x, it should be 0x%x\n", stored, computed);
+        if (print) fprintf(stream, "Zero checksumis 0x%x, it should be 0x%x\n", stored, computed);
         return kOEMBlockInvalid;
     }
     if (print) {

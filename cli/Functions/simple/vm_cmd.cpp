@@ -4,8 +4,10 @@
 // Firmware Image Download; CDW15 carries "ZL", the vendor opcode and a check
 // byte that makes the sixteen bytes of CDW12 to CDW15 add up to 0.
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -101,6 +103,15 @@ struct DataFile {
     }
 };
 
+FILE *openDataFile(const char *name, bool forWrite) {
+    if (forWrite) return fopen(name, "rb");
+    const int fd = open(name, O_RDWR | O_CREAT, 0666);
+    if (fd < 0) return NULL;
+    FILE *f = fdopen(fd, "r+");
+    if (f == NULL) close(fd);
+    return f;
+}
+
 }  // namespace
 
 QTZ_U8 __u8_checksumResult(const QTZ_U8 *data, QTZ_U8 len, QTZ_U8 check) {
@@ -166,9 +177,12 @@ int doSVM_cmd(int argc, char *argv[], PCommand_Info cmdInfo) {
     const QTZ_U32 length = numbers.length;
     DataFile data;
     if (fileName != NULL) {
-        // Read only, never created: a mistyped name must not become a write
-        // of zeros. A name longer than the command holds is a failed open.
-        if (strlen(fileName) <= kFileNameMax) data.f = fopen(fileName, "rb");
+        // Only a write takes its data from the file: then it is opened for
+        // reading and never created, so a mistyped name cannot become a write
+        // of zeros. Otherwise it is opened for reading and writing and
+        // created when missing. A name longer than the command holds is a
+        // failed open.
+        if (strlen(fileName) <= kFileNameMax) data.f = openDataFile(fileName, direction == kWrite);
         if (data.f == NULL) {
             printf("open file:%s fail\n", fileName);
             return 1;
