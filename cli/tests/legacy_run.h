@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,15 +36,18 @@ struct Case {
 inline void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 inline std::string caseName(const ::testing::TestParamInfo<Case> &info) { return info.param.name; }
 
+// The row's handler run with the words, for a child run of its own or for
+// one that runs several in turn.
+inline std::function<int()> rowHandler(Command_Info &row, const std::vector<std::string> &words) {
+    return [&row, words] {
+        shelltest::Words w(words);
+        return row.cmdHandler(w.argc(), w.argv(), &row);
+    };
+}
+
 inline ChildRun runRow(Command_Info &row, const std::vector<std::string> &words, const std::string &host,
                        const std::optional<std::string> &input = {}) {
-    return arraytest::inChild(
-        host,
-        [&row, words] {
-            shelltest::Words w(words);
-            return row.cmdHandler(w.argc(), w.argv(), &row);
-        },
-        input ? &*input : nullptr);
+    return arraytest::inChild(host, rowHandler(row, words), input ? &*input : nullptr);
 }
 
 inline void expectCase(Command_Info &row, const Case &c, const std::string &tableHost) {

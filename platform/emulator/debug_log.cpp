@@ -12,6 +12,7 @@ bool readLogSwitch(Controller &c, AdapterRuntime &rt, LogKind kind) {
 void nextLogPage(Controller &c, AdapterRuntime &rt, LogKind kind, uint32_t &length, std::string &text) {
     const DebugLog &log = debugLog(c, kind);
     size_t &cursor = rt.logCursor[static_cast<int>(kind)];
+    if (cursor >= log.pages.size() && log.endless && !log.pages.empty()) cursor = log.pages.size() - 1;
     if (cursor >= log.pages.size()) {
         cursor = 0;
         length = 0;

@@ -18,7 +18,7 @@ DebugLog &debugLog(Controller &c, LogKind kind);
 bool readLogSwitch(Controller &c, AdapterRuntime &rt, LogKind kind);
 
 // The next page's length word and text; after the last page a page of
-// length 0, and the cursor starts again.
+// length 0, and the cursor starts again (an endless log repeats its last page).
 void nextLogPage(Controller &c, AdapterRuntime &rt, LogKind kind, uint32_t &length, std::string &text);
 
 }  // namespace qtzemu

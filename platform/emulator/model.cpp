@@ -111,6 +111,8 @@ void validateController(const Controller &c, const std::string &where) {
     for (const auto &e : c.events) check(e.params.size() <= 4, where + ".events.params", "at most 4 parameters");
     for (const auto &w : c.event_windows)
         check(w.window < kEventTextWindows, where + ".event_windows.window", "expected 0 to 15");
+    check(c.event_slots_per_page != 0 && (c.event_slots + c.event_slots_per_page - 1u) / c.event_slots_per_page <= 255,
+          where + ".event_slots_per_page", "expected 1 to 255 and at most 255 pages of event_slots");
     for (size_t j = 0; j < c.faults.size(); ++j)
         validateRule(c.faults[j], where + ".faults[" + std::to_string(j) + "]");
     ids.clear();

@@ -397,6 +397,8 @@ constexpr size_t kLogPageText = 4080;
 struct DebugLog {
     bool on = true;
     std::vector<LogPage> pages;
+    bool endless = false;         // the last page comes again and again, never one of length 0
+    uint32_t buffer_size = 4096;  // the console buffer the dump status asks the host for
 };
 
 // One record of the controller's event log.
@@ -459,6 +461,10 @@ struct Controller {
     std::vector<Event> events;
     uint16_t event_slots = 252;  // a full ring overwrites its oldest event
     std::vector<EventWindow> event_windows;
+    // Event slots in a page of the record read: 63 fill a page's 4096 bytes
+    // from byte 4; a larger count stands for a controller that reports more
+    // than a page holds.
+    uint8_t event_slots_per_page = 63;
     AdapterConfig config;
     DebugLog spi_log;
     DebugLog vdm_log;
@@ -828,6 +834,8 @@ template <class V> void fields(V &v, LogPage &p) {
 template <class V> void fields(V &v, DebugLog &l) {
     v("on", l.on);
     v("pages", l.pages);
+    v("endless", l.endless);
+    v("buffer_size", l.buffer_size);
 }
 
 template <class V> void fields(V &v, Event &e) {
@@ -872,6 +880,7 @@ template <class V> void fields(V &v, Controller &c) {
     v("events", c.events);
     v("event_slots", c.event_slots);
     v("event_windows", c.event_windows);
+    v("event_slots_per_page", c.event_slots_per_page);
     v("config", c.config);
     v("spi_log", c.spi_log);
     v("vdm_log", c.vdm_log);

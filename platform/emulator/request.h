@@ -109,9 +109,11 @@ struct MiResponse {
 // log (SPI, VDM) to read.
 struct AdapterRuntime {
     std::optional<Reply> pending;
+    // The next page of each text log (0 the SPI log); it starts again after
+    // the length-0 page and at every read of the switch.
+    size_t logCursor[2] = {};
     std::optional<MiResponse> miResponse;
     PioWindows pio;
-    size_t logCursor[2] = {};
 };
 
 struct Ctx {

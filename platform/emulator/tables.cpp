@@ -82,6 +82,7 @@ uint8_t vendorHbaInfo(Ctx &, const VendorCall &, Reply &);
 
 // Vendor data write C7h, by class and sub-operation (CDW12 bits 0-15).
 NvmeStatus vendorSpiAreaWrite(Ctx &, const VendorData &);
+NvmeStatus vendorVpdWrite(Ctx &, const VendorData &);
 NvmeStatus vendorOemAreaWrite(Ctx &, const VendorData &);
 NvmeStatus vendorCommandSupport(Ctx &, const VendorData &);
 
@@ -104,6 +105,12 @@ uint8_t pairControlBga(Ctx &, const PairCall &, Reply &);
 uint8_t pairStartVdInit(Ctx &, const PairCall &, Reply &);
 uint8_t pairStartRebuild(Ctx &, const PairCall &, Reply &);
 uint8_t pairStartVdMediaPatrol(Ctx &, const PairCall &, Reply &);
+uint8_t pairEventStatus(Ctx &, const PairCall &, Reply &);
+uint8_t pairEventPage(Ctx &, const PairCall &, Reply &);
+uint8_t pairDumpConsole(Ctx &, const PairCall &, Reply &);
+uint8_t pairDumpStatus(Ctx &, const PairCall &, Reply &);
+uint8_t pairGetDumpConfig(Ctx &, const PairCall &, Reply &);
+uint8_t pairSetDumpConfig(Ctx &, const PairCall &, Reply &);
 
 namespace {
 
@@ -188,6 +195,7 @@ const VendorRow kVendor[] = {
 
 const VendorDataRow kVendorData[] = {
     {QTZ_NVME_CLASS_ADAPTER, 0x08, vendorSpiAreaWrite, Access::Change},
+    {0x00, 0x00, vendorVpdWrite, Access::Change},  // CDW12 0: the VPD, the area's first 256 bytes
     {QTZ_NVME_CLASS_ADAPTER, 0x13, vendorOemAreaWrite, Access::Change},
     {QTZ_NVME_CLASS_ADAPTER, 0x16, vendorCommandSupport, Access::Change},
 };
@@ -211,6 +219,12 @@ const PairRow kPair[] = {
     {QTZ_NVME_CLASS_BGA, 0x06, pairStartVdInit, Access::Change},
     {QTZ_NVME_CLASS_BGA, 0x07, pairStartRebuild, Access::Change},
     {QTZ_NVME_CLASS_BGA, 0x0A, pairStartVdMediaPatrol, Access::Change},
+    {QTZ_NVME_CLASS_EVENT, 0x01, pairEventStatus, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x00, pairDumpConsole, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x01, pairDumpStatus, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x02, pairGetDumpConfig, Access::Read},
+    {QTZ_NVME_CLASS_DEBUG, 0x03, pairSetDumpConfig, Access::Change},
+    {QTZ_NVME_CLASS_DEBUG, 0x04, pairEventPage, Access::Read},
 };
 
 }  // namespace

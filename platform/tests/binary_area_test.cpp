@@ -67,6 +67,27 @@ TEST(SpiArea, ReadOfTheOtherControllerIsItsOwn) {
     EXPECT_EQ(r.data[0], 0xFF);
 }
 
+TEST(SpiArea, VpdWriteTakesTheFirst256BytesAndTheVpdReadSeesThem) {
+    Host host("full.json");
+    const std::vector<uint8_t> bytes = pattern(300);
+    const AdminResult w = inChild<AdminResult>(host.env(), [&] {
+        Cmd c = vendorDataWrite(0, bytes);
+        c.cdw[10] = 0x40;
+        return admin("nvmeMgmt-vmhba2", c);
+    });
+    ASSERT_EQ(w.status, 0u);
+    const AdminResult r = inChild<AdminResult>(host.env(), [] {
+        Cmd c = spiRead(0x003F00C0);  // 64 dwords
+        c.len = 256;
+        return admin("nvmeMgmt-vmhba2", c);
+    });
+    ASSERT_EQ(r.status, 0u);
+    EXPECT_EQ(std::vector<uint8_t>(r.data, r.data + 256), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 256));
+    // Beyond the VPD the area keeps what it held.
+    const AdminResult all = inChild<AdminResult>(host.env(), [] { return admin("nvmeMgmt-vmhba2", spiRead()); });
+    for (size_t i = 256; i < 4096; ++i) ASSERT_EQ(all.data[i], 0xFF) << "at byte " << i;
+}
+
 TEST(VendorDataWrite, UnknownRequestIsInvalidFieldAndChangesNothing) {
     Host host("full.json");
     const std::string before = qtztest::readFile(host.path);

@@ -34,10 +34,14 @@ int keywordIndex(const char *value, std::initializer_list<const char *> words) {
     return -1;
 }
 
-int actionOption(const char *value, std::initializer_list<const char *> words) {
+int keywordOption(const char *value, std::initializer_list<const char *> words, const char *refusal) {
     const int index = keywordIndex(value, words);
-    if (index < 0) fprintf(stream, "-a : invalid action '%s'.\n", value);
+    if (index < 0) fprintf(stream, refusal, value);
     return index;
+}
+
+int actionOption(const char *value, std::initializer_list<const char *> words) {
+    return keywordOption(value, words, "-a : invalid action '%s'.\n");
 }
 
 bool raidModeOption(const char *value, QTZ_U8 *mode) {

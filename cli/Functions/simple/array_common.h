@@ -33,6 +33,11 @@ bool stripeOption(const char *value, QTZ_U8 *code);
 
 // A keyword among `words` (any case), given as its index; -1 when none.
 int keywordIndex(const char *value, std::initializer_list<const char *> words);
+
+// An option whose value is a keyword among `words` (any case), given as its
+// index; -1 after printing `refusal` with the value.
+int keywordOption(const char *value, std::initializer_list<const char *> words, const char *refusal);
+
 // The -a option: a keyword among `words` (any case), given as its index;
 // -1 after printing the option's refusal.
 int actionOption(const char *value, std::initializer_list<const char *> words);

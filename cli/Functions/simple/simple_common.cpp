@@ -33,17 +33,31 @@ bool OptionLoop::endChecks(const char *counted, const char *required, int missin
 }
 
 bool OptionLoop::repeatedOrMissing(const char *counted, const char *required, int missingResult) {
+    if (repeated(counted)) {
+        result_ = 1;
+        return true;
+    }
+    if (missing(required)) {
+        result_ = missingResult;
+        return true;
+    }
+    return false;
+}
+
+bool OptionLoop::repeated(const char *counted) const {
     for (const char *c = counted; *c; ++c) {
         if (count(*c) > 1) {
             fputs(ErrorDuplicate, stream);
-            result_ = 1;
             return true;
         }
     }
+    return false;
+}
+
+bool OptionLoop::missing(const char *required) const {
     for (const char *c = required; *c; ++c) {
         if (count(*c) == 0) {
             fprintf(stream, OptionRequired, row_->cmd, *c);
-            result_ = missingResult;
             return true;
         }
     }

@@ -43,6 +43,12 @@ public:
     // The same without the first check, for handlers whose command word
     // alone is no help request.
     bool repeatedOrMissing(const char *counted, const char *required, int missingResult);
+    // The two refusals of endChecks on their own, for handlers whose checks
+    // come in another order or with other results: true after printing
+    // ErrorDuplicate for an option of `counted` given twice, or
+    // OptionRequired for the first option of `required` not given.
+    bool repeated(const char *counted) const;
+    bool missing(const char *required) const;
     int result() const { return result_; }
 
     PCommand_Info row() const { return row_; }

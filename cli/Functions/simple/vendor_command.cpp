@@ -33,22 +33,25 @@ void traceSign(const NVMEReceiveData &reply) {
                 reply.sign[2], QTZ_SIGN_0, QTZ_SIGN_1, QTZ_SIGN_2);
 }
 
-void debugDump256(const QTZ_U8 *bytes, const char *closing) {
+void debugDump(const QTZ_U8 *bytes, size_t length, const char *closing) {
     if (!dbg_enable) return;
     fprintf(stream, "\n%04x:", 0);
     std::string line;
-    for (int j = 0; j < 256; ++j) {
+    for (size_t j = 0; j < length; ++j) {
         fprintf(stream, "%02x ", bytes[j]);
         line += static_cast<char>(bytes[j]);
         if ((j & 0xF) == 0xF) {
             // The row's text runs to its first zero byte.
             fprintf(stream, "          %s", line.c_str());
-            fprintf(stream, "\n%04x:", j + 1);
+            fprintf(stream, "\n%04x:", static_cast<unsigned>(j + 1));
             line.clear();
         }
     }
+    if (!line.empty()) fprintf(stream, "          %s", line.c_str());
     fprintf(stream, "%s\n", closing);
 }
+
+void debugDump256(const QTZ_U8 *bytes, const char *closing) { debugDump(bytes, 256, closing); }
 
 ReplyBlock::ReplyBlock() : block_(new NVMEReceiveData) { clear(); }
 

@@ -26,6 +26,9 @@ void traceSign(const NVMEReceiveData &reply);
 // each followed by its bytes as text, closed by "End list" (or by the
 // closing text given).
 void debugDump256(const QTZ_U8 *bytes, const char *closing = "End list");
+// The same form of the first `length` bytes, for a block that ends sooner;
+// a last row that is not whole is followed by its bytes as text too.
+void debugDump(const QTZ_U8 *bytes, size_t length, const char *closing = "End list");
 
 // A 4096-byte reply block, zeroed when made and by clear().
 class ReplyBlock {

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kControllerWidth = 24;
 constexpr int kNamespaceWidth = 20;
+constexpr size_t kSubnqnTextMax = 255;
 
 class IdentifyBytes {
 public:
@@ -46,6 +47,13 @@ public:
         return value + std::to_string(byte(QTZ_IDENTIFY_SUBNQN_OFFSET + QTZ_IDENTIFY_SUBNQN_TEXT_LENGTH));
     }
 
+    // The subsystem NQN as text: at most 255 characters up to the first NUL,
+    // leading blanks dropped; "Unknown" when nothing is left.
+    std::string subnqnText() const {
+        const std::string value = text(QTZ_IDENTIFY_SUBNQN_OFFSET, kSubnqnTextMax);
+        return value.empty() ? "Unknown" : value;
+    }
+
 private:
     const QTZ_U8 *data_;
 };
@@ -65,47 +73,82 @@ void hexRows(FILE *out, int width, const IdentifyBytes &id, const ByteRow *rows,
         hexLine(out, width, rows[i].label, static_cast<unsigned>(id.le(rows[i].offset, rows[i].width)));
 }
 
+// A field by its offset and width in bytes.
+struct Span {
+    size_t offset;
+    size_t width;
+};
+
 template <size_t N>
 void hexRows(FILE *out, int width, const IdentifyBytes &id, const ByteRow (&rows)[N]) {
     hexRows(out, width, id, rows, N);
 }
 
+// The fields of the detailed controller view in their order, each with the
+// label the identify command gives it.
+const ControllerViewLabels kIdentifyLabels = {{
+    "VID:",           "SSVID:",          "SN:",             "MN:",           "FR:",
+    "RAB:",           "IEEE[0]:",        "IEEE[1]:",        "IEEE[2]:",      "MIC:",
+    "MDTS:",          "OACS:",           "ACL:",            "AERL:",         "FRMW:",
+    "LPA:",           "ELPE:",           "NPSS:",           "AVSCC:",        "TNVMCAP_LOW:",
+    "TNVMCAP_HIGH:",  "UNVMCAP_LOW:",    "UNVMCAP_HIGH:",   "TNVMCAP(Bytes):", "TNVMCAP(GB):",
+    "UNVMCAP(Bytes):", "UNVMCAP(GB):",   "SQES:",           "CQES:",         "NN:",
+    "ONCS:",          "FUSES:",          "FNA:",            "VWC:",          "AWUN:",
+    "AWUPF:",         "NVSCC:",          "ACWU:",           "SQLS:",         "SUBNQN:",
+}};
+
 }  // namespace
 
-void printIdentifyController(FILE *out, const QTZ_U8 *data) {
+void printIdentifyControllerView(FILE *out, const QTZ_U8 *data, const ControllerViewLabels &labels,
+                                 SubnqnForm subnqn) {
     const IdentifyBytes id(data);
     const int w = kControllerWidth;
+    const char *const *label = labels.data();
     fprintf(out, "\nNVME identify Information :\n\n");
-    hexRows(out, w, id, {{"VID:", 0, 2}, {"SSVID:", 2, 2}});
-    fprintf(out, fmt_Str, w, "SN:", id.text(4, 20).c_str());
-    fprintf(out, fmt_Str, w, "MN:", id.text(24, 40).c_str());
-    fprintf(out, fmt_Str, w, "FR:", id.text(64, 8).c_str());
-    static const ByteRow head[] = {
-        {"RAB:", 72, 1},   {"IEEE[0]:", 73, 1}, {"IEEE[1]:", 74, 1}, {"IEEE[2]:", 75, 1},
-        {"MIC:", 76, 1},   {"MDTS:", 77, 1},    {"OACS:", 256, 2},   {"ACL:", 258, 1},
-        {"AERL:", 259, 1}, {"FRMW:", 260, 1},   {"LPA:", 261, 1},    {"ELPE:", 262, 1},
-        {"NPSS:", 263, 1}, {"AVSCC:", 264, 1},
+    static const Span ids[] = {{0, 2}, {2, 2}};
+    for (const Span &row : ids) hexLine(out, w, *label++, static_cast<unsigned>(id.le(row.offset, row.width)));
+    fprintf(out, fmt_Str, w, *label++, id.text(4, 20).c_str());
+    fprintf(out, fmt_Str, w, *label++, id.text(24, 40).c_str());
+    fprintf(out, fmt_Str, w, *label++, id.text(64, 8).c_str());
+    static const Span head[] = {
+        {72, 1},  {73, 1},  {74, 1},  {75, 1},  {76, 1},  {77, 1},  {256, 2},
+        {258, 1}, {259, 1}, {260, 1}, {261, 1}, {262, 1}, {263, 1}, {264, 1},
     };
-    hexRows(out, w, id, head);
+    for (const Span &row : head) hexLine(out, w, *label++, static_cast<unsigned>(id.le(row.offset, row.width)));
 
     const unsigned long long tnvmcap = id.le(280, 8), unvmcap = id.le(296, 8);
-    fprintf(out, fmt_Hex64, w, "TNVMCAP_LOW:", tnvmcap);
-    fprintf(out, fmt_Hex64, w, "TNVMCAP_HIGH:", id.le(288, 8));
-    fprintf(out, fmt_Hex64, w, "UNVMCAP_LOW:", unvmcap);
-    fprintf(out, fmt_Hex64, w, "UNVMCAP_HIGH:", id.le(304, 8));
-    fprintf(out, fmt_Num64, w, "TNVMCAP(Bytes):", static_cast<unsigned long>(tnvmcap));
-    fprintf(out, fmt_Num, w, "TNVMCAP(GB):", static_cast<long>(tnvmcap >> 30));
-    fprintf(out, fmt_Num64, w, "UNVMCAP(Bytes):", static_cast<unsigned long>(unvmcap));
-    fprintf(out, fmt_Num, w, "UNVMCAP(GB):", static_cast<long>(unvmcap >> 30));
+    fprintf(out, fmt_Hex64, w, *label++, tnvmcap);
+    fprintf(out, fmt_Hex64, w, *label++, id.le(288, 8));
+    fprintf(out, fmt_Hex64, w, *label++, unvmcap);
+    fprintf(out, fmt_Hex64, w, *label++, id.le(304, 8));
+    fprintf(out, fmt_Num64, w, *label++, static_cast<unsigned long>(tnvmcap));
+    fprintf(out, fmt_Num, w, *label++, static_cast<long>(tnvmcap >> 30));
+    fprintf(out, fmt_Num64, w, *label++, static_cast<unsigned long>(unvmcap));
+    fprintf(out, fmt_Num, w, *label++, static_cast<long>(unvmcap >> 30));
 
-    static const ByteRow tail[] = {
-        {"SQES:", 512, 1}, {"CQES:", 513, 1},  {"NN:", 516, 4},     {"ONCS:", 520, 2},
-        {"FUSES:", 522, 2}, {"FNA:", 524, 1},  {"VWC:", 525, 1},    {"AWUN:", 526, 2},
-        {"AWUPF:", 528, 2}, {"NVSCC:", 530, 1}, {"ACWU:", 532, 2},  {"SQLS:", 536, 4},
+    static const Span tail[] = {
+        {512, 1}, {513, 1}, {516, 4}, {520, 2}, {522, 2}, {524, 1},
+        {525, 1}, {526, 2}, {528, 2}, {530, 1}, {532, 2}, {536, 4},
     };
-    hexRows(out, w, id, tail);
-    fprintf(out, fmt_Str, w, "SUBNQN:", id.subnqn().c_str());
+    for (const Span &row : tail) hexLine(out, w, *label++, static_cast<unsigned>(id.le(row.offset, row.width)));
+    fprintf(out, fmt_Str, w, *label, (subnqn == SubnqnForm::Printable ? id.subnqn() : id.subnqnText()).c_str());
     fprintf(out, "\n");
+}
+
+void printIdentifyControllerSummary(FILE *out, const QTZ_U8 *data) {
+    const IdentifyBytes id(data);
+    fprintf(out, "\nNVME identify Information :\n\n");
+    fprintf(out, "PCI Vendor ID                       : 0x%x\n", id.word(0));
+    fprintf(out, "Serial Number                       : %s\n", id.text(4, 20).c_str());
+    fprintf(out, "Model Number                        : %s\n", id.text(24, 40).c_str());
+    fprintf(out, "Firmware Revision                   : %s\n", id.text(64, 8).c_str());
+    fprintf(out, "Maximum Data Transfer Size          : 0x%x\n", id.byte(77));
+    fprintf(out, "Number of Namespaces                : %u\n", id.dword(516));
+    fprintf(out, "\n");
+}
+
+void printIdentifyController(FILE *out, const QTZ_U8 *data) {
+    printIdentifyControllerView(out, data, kIdentifyLabels, SubnqnForm::Printable);
 }
 
 void printIdentifyNamespace(FILE *out, const QTZ_U8 *data) {
