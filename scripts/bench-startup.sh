@@ -14,9 +14,13 @@
 #
 # The boot-volume scan starts the host tools one at a time: esxcfg-info,
 # esxcfg-scsidevs and one esxcli per controller, so their processes grow with
-# the controllers by design. The benchmark times those tool runs on their own
-# and reports them as a figure apart; the program's own part of a run with
-# the tools is its wall time less theirs.
+# the controllers by design. The benchmark times those tool runs on their own,
+# right after each run, and reports them as a figure apart; the program's own
+# part of a run with the tools is the median of the runs' wall times less
+# theirs. That is an estimate: at 64 controllers the tools take some twenty
+# times the program's own part, so it reads a few ms either way (0 when the
+# tools ran slower on their own); the runs without tools show the program's
+# own part alone.
 # Goals, on the program's own part: 64 controllers cost at most three times
 # one controller, with and without the tools; no run needs more than 16 MiB.
 # On the default host, `pcie -i 0` costs at most 1.5 times `version`.
@@ -86,27 +90,50 @@ commands=(
   "info -o hba"
 )
 
-# Mean microseconds of `runs` runs of the host tools as the boot-volume scan
-# starts them on a host of n controllers: one after the other, each started
-# with posix_spawn and waited for, as the program does.
-measure_tools() {
-  python3 - "$build/platform/tools" "$1" "$2" "$runs" <<'PYTHON'
-import os, sys, time
-tools, host, n, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-env = dict(os.environ, QTZEMU_HOST=host)
-argvs = [["esxcfg-info", "-b"], ["esxcfg-scsidevs", "-f"]]
-argvs += [["esxcli", "nvme", "device", "namespace", "list", "-A", "vmhba%d" % (i + 2)] for i in range(n)]
+# Runs with the host tools: `runs` runs of qtz_cli with the words, each
+# followed by one run of the host tools as the boot-volume scan starts them
+# on a host of n controllers (one after the other, each output read through
+# a pipe to its end), so that both see the same load.
+# Prints the mean microseconds of both and of the program's own part, then
+# the peak KiB of one more run of qtz_cli under GNU time.
+measure_with_tools() {
+  local host=$1 n=$2; shift 2
+  python3 - "$build/cli/qtz_cli" "$host" "$n" "$runs" "$with_tools" "$@" <<'PYTHON'
+import os, statistics, sys, time
+program, host, n, runs, path = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+words = sys.argv[6:]
+tooldir = path.split(":")[0]
+env = dict(os.environ, QTZEMU_HOST=host, PATH=path)
+tools = [["esxcfg-info", "-b"], ["esxcfg-scsidevs", "-f"]]
+tools += [["esxcli", "nvme", "device", "namespace", "list", "-A", "vmhba%d" % (i + 2)] for i in range(n)]
 null = os.open(os.devnull, os.O_WRONLY)
-actions = [(os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)]
-total = 0
+quiet = [(os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)]
+def tool(argv):
+    r, w = os.pipe()
+    pid = os.posix_spawn(os.path.join(tooldir, argv[0]), argv, env, file_actions=[(os.POSIX_SPAWN_DUP2, w, 1),
+                          (os.POSIX_SPAWN_DUP2, null, 2), (os.POSIX_SPAWN_CLOSE, r)])
+    os.close(w)
+    while os.read(r, 512):
+        pass
+    os.close(r)
+    os.waitpid(pid, 0)
+with_ns, tools_ns = [], []
 for _ in range(runs):
     start = time.monotonic_ns()
-    for argv in argvs:
-        pid = os.posix_spawn(os.path.join(tools, argv[0]), argv, env, file_actions=actions)
-        os.waitpid(pid, 0)
-    total += time.monotonic_ns() - start
-print(total // runs // 1000)
+    os.waitpid(os.posix_spawn(program, [program] + words, env, file_actions=quiet), 0)
+    middle = time.monotonic_ns()
+    for argv in tools:
+        tool(argv)
+    end = time.monotonic_ns()
+    with_ns.append(middle - start)
+    tools_ns.append(end - middle)
+# The means, and the program's own part: the median of the runs' differences
+# (a mean of differences this small beside the tools' time follows outliers).
+own = statistics.median(max(w - t, 0) for w, t in zip(with_ns, tools_ns))
+print(sum(with_ns) // runs // 1000, sum(tools_ns) // runs // 1000, int(own) // 1000)
 PYTHON
+  QTZEMU_HOST=$host PATH=$with_tools /usr/bin/time -f %M -o "$work/mem" "$build/cli/qtz_cli" "$@" >/dev/null 2>&1
+  tail -n 1 "$work/mem"
 }
 
 with_tools="$build/platform/tools:$PATH"
@@ -116,15 +143,13 @@ for n in 1 8 64; do
   make_host "$n"
   # A first run makes the host's semaphores and warms the file cache.
   QTZEMU_HOST="$work/host-$n.json" PATH=$with_tools "$build/cli/qtz_cli" version >/dev/null 2>&1
-  tools[$n]=$(measure_tools "$work/host-$n.json" "$n")
   for c in "${!commands[@]}"; do
     read -r -a words <<<"${commands[$c]}"
-    read -r us[t${c}_$n] kib[t${c}_$n] < <(measure "$work/host-$n.json" "$with_tools" "${words[@]}")
+    { read -r us[t${c}_$n] tools[${c}_$n] us[o${c}_$n]; read -r kib[t${c}_$n]; } \
+      < <(measure_with_tools "$work/host-$n.json" "$n" "${words[@]}")
     # Without the host tools the boot-volume scan ends at its first tool: what
     # is left is discovery and the controller information read.
     read -r us[n${c}_$n] kib[n${c}_$n] < <(measure "$work/host-$n.json" "$without_tools" "${words[@]}")
-    # The program's own part of the run with the tools.
-    us[o${c}_$n]=$((us[t${c}_$n] > tools[$n] ? us[t${c}_$n] - tools[$n] : 0))
   done
 done
 
@@ -166,7 +191,7 @@ for c in "${!commands[@]}"; do
 done
 echo
 for n in 1 8 64; do
-  echo "host tools of the boot-volume scan, $n controller(s): $(ms "${tools[$n]}") ms ($((n + 2)) processes, one at a time)"
+  echo "host tools of the boot-volume scan, $n controller(s): $(ms "${tools[0_$n]}") ms ($((n + 2)) processes, one at a time)"
 done
 echo
 printf '| %-24s | %8s | %11s | %8s |\n' "default host" "mean ms" "x version" "peak KiB"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds with g++ and with clang++ (the latter under AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole test suite in both builds.
+# UndefinedBehaviorSanitizer), runs the whole test suite in both builds, then
+# every fuzz target of the clang build for 20 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,4 +22,13 @@ for dir in build/gcc build/clang-san; do
   echo "== tests in $dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 done
+# The fuzz stage: every fuzz target of the sanitizer build for a short
+# while; a finding fails the run and shows its input.
+if [ -f build/clang-san/tests/fuzz/targets.txt ]; then
+  echo "== fuzz stage in build/clang-san"
+  scripts/fuzz.sh all 20 build/clang-san
+else
+  echo "== no fuzz targets: clang's fuzzer runtime is missing (libclang-rt-dev)" >&2
+  exit 1
+fi
 echo "All tests passed."

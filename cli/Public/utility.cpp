@@ -1,6 +1,7 @@
 #include "utility.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <limits.h>
 #include <math.h>
 #include <stdio.h>
@@ -22,6 +23,21 @@ char *strlwr(char *text)
     for (char *p = text; *p != '\0'; p++)
         if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
     return text;
+}
+
+int closeOutputFile(FILE *out, const char *name, int writeError)
+{
+    /* A write error seen earlier leaves only the stream's error flag behind;
+     * its errno may be gone, so such a stream reports EIO. */
+    int error = writeError;
+    errno = 0;
+    if (fflush(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (ferror(out) && error == 0) error = EIO;
+    errno = 0;
+    if (fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+    if (error == 0) return 0;
+    fprintf(stderr, "Cannot write output file '%s': %s\n", name, strerror(error));
+    return 1;
 }
 
 int noQuoteStrncpy(char *dest, const char *value, size_t destSize)

@@ -4,6 +4,7 @@
 #define QTZ_CLI_UTILITY_H
 
 #include <stddef.h>
+#include <stdio.h>
 
 #include "qtz_types.h"
 
@@ -23,6 +24,13 @@ char *strlwr(char *text);
  *   is left unchanged and nothing is printed, so the caller prints its
  *   option's own text. The value is never cut. */
 int noQuoteStrncpy(char *dest, const char *value, size_t destSize);
+
+/* Flushes and closes a file that holds a command's result (the "-output"
+ * stream, a command's output file). Returns 0 when every byte reached it;
+ * else prints "Cannot write output file '<name>': <reason>" on standard error
+ * and returns 1. writeError is the errno of a write that already came short
+ * (0 when none did). The file is closed in both cases. */
+int closeOutputFile(FILE *out, const char *name, int writeError);
 
 /* RAID level keyword ("0", "1", "10", "5", "50", "6", "60", "JBOD", exact
  * and case-sensitive) to its code; anything else 0xFF. */

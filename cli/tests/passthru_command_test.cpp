@@ -138,6 +138,18 @@ TEST_F(PassthruCommand, FailedRead) {
     EXPECT_EQ(qtztest::readFile(out), "");
 }
 
+TEST_F(PassthruCommand, OutputFileThatCannotBeWrittenFailsTheCommand) {
+    EmulatedHost h(host());
+    CliResult r = h.run(
+        words({"-i", "0", "-o", "6", "--cdw10=1", "-d", "4096", "-r", "read", "--outputfile", "/dev/full"}));
+    // The data was read, but it never reached the file: no success is claimed.
+    EXPECT_EQ(r.stream, "CDW[0]: 0x6\n");
+    EXPECT_EQ(r.err, "Cannot write output file '/dev/full': No space left on device\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(wire(r.commands), "c2 0 0 1 0 0 0 6 0 dir=1 len=4096\n");
+}
+
 TEST_F(PassthruCommand, WriteAndNoneAreRefusedAfterTheRecordIsShown) {
     EmulatedHost h(host());
     const std::string in = files_.file("prp_data");

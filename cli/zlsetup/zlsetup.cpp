@@ -12,13 +12,24 @@
 
 namespace {
 
-void shutDown()
+/* The name of the "-output" file while stream is that file, and the errno
+ * of the first write to it that failed. */
+const char *outputName = NULL;
+int outputError = 0;
+
+/* Returns 1 when the "-output" file did not take all that was written to
+ * it (said on standard error), else 0. */
+int shutDown()
 {
     QTZ_Final();
     free(g_pAdInfos);
     g_pAdInfos = NULL;
-    if (stream != NULL && stream != stdout) fclose(stream);
+    int failed = 0;
+    if (stream != NULL && stream != stdout) failed = closeOutputFile(stream, outputName, outputError);
     stream = stdout;
+    outputName = NULL;
+    outputError = 0;
+    return failed;
 }
 
 /* The one refusal of an adapter number: the number as a signed 32-bit
@@ -37,7 +48,7 @@ void runShell()
     char *words[CLI_MAX_WORDS + 1];
 
     for (;;) {
-        fflush(stream);
+        if (fflush(stream) != 0 && outputError == 0) outputError = errno;
         fflush(stdout);
         char *typed = readline("> ");
         if (typed == NULL) return; /* end of input ends the shell as exit does */
@@ -114,6 +125,7 @@ int cliMain(int argc, char *argv[])
                 return 1;
             }
             stream = out;
+            outputName = words[i + 1];
             words[i][1] = CLI_OPT_OUTPUT;
             break;
         }
@@ -134,8 +146,7 @@ int cliMain(int argc, char *argv[])
     if (gNumAdaptersFound > 0) {
         if (gSpecificAdapterFlag && adapterIndex >= gNumAdaptersFound) {
             refuseAdapter(stream, NULL, adapterIndex + g_oneBaseMode);
-            shutDown();
-            return 0;
+            return shutDown();
         }
         g_pAdInfos = static_cast<PNVME_Adapter_Info>(calloc(gNumAdaptersFound, sizeof(NVME_Adapter_Info)));
         if (g_pAdInfos == NULL) {
@@ -166,14 +177,13 @@ int cliMain(int argc, char *argv[])
         fprintf(stream, "CLI Version: %s\n", CLI_VERSION);
         fprintf(stream, "Welcome to NVMe Command Line Interface.\n\n");
         if (gNumAdaptersFound > 0) runShell();
-        shutDown();
-        return 0;
+        return shutDown();
     }
 
     int result = 0;
     if (gNumAdaptersFound > 0 || strcmp(words[first], "help") == 0 ||
         strcmp(words[first], "version") == 0)
         result = cmdDispatcher(wordCount - first + 1, &words[first]);
-    shutDown();
+    if (shutDown() != 0) return 1;
     return cliExitStatus(result);
 }

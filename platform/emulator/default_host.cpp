@@ -56,6 +56,7 @@ const char *defaultHostText() {
         {"nsid": 1, "device_type": 1, "parent": 0, "status": 5, "lba": 3750748160, "eui64": "00A0F10000C0B401"}
       ],
       "bgas": [],
+      "bga_duration_ms": {"quick_init": 1000},
       "qos": [{"host": 2, "iops_read": 50, "iops_write": 20, "bandwidth_read": 800, "bandwidth_write": 400}],
       "io_queues": [64, 64, 8, 8, 8, 8],
       "io_monitor": {"cursor": 3, "tag": 1, "slots": [

@@ -1,8 +1,10 @@
 #include "store.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -35,6 +37,29 @@ std::string readAll(int fd, const std::string &path) {
         if (n == 0) return text;
         text.append(buf, static_cast<size_t>(n));
     }
+}
+
+// Removes the copies "<host file>.tmp.<pid>" that a process killed while
+// writing left behind. Called under the lock, while no live process writes a
+// copy; the copy of a process that still runs (or of a pid that another
+// process took since) stays.
+void removeDeadCopies(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (const dirent *entry = readdir(d)) {
+        const char *name = entry->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+        const char *digits = name + prefix.size();
+        const size_t length = std::strlen(digits);
+        if (length == 0 || length > 9 || std::strspn(digits, "0123456789") != length) continue;
+        const pid_t pid = static_cast<pid_t>(std::strtol(digits, nullptr, 10));
+        if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+        unlinkat(dirfd(d), name, 0);
+    }
+    closedir(d);
 }
 
 }  // namespace
@@ -134,6 +159,7 @@ void HostStore::load() {
 }
 
 void HostStore::write(const Host &h) {
+    removeDeadCopies(path_);
     const std::string text = printHost(h);
     const std::string tmp = path_ + ".tmp." + std::to_string(getpid());
     struct stat old;

@@ -2,6 +2,7 @@
 // and two processes changing it at once.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "client.h"
@@ -128,6 +129,41 @@ TEST(HostFile, TwoProcessesChangingItAtOnceLoseNothing) {
     EXPECT_EQ(host.log().size(), 400u);
     // The next command meets the rule.
     EXPECT_EQ(inChild<AdminResult>(host.env(), [] { return admin("nvmeMgmt-vmhba2", identifyController()); }).sc(), 2);
+}
+
+TEST(HostFile, CopiesLeftByDeadProcessesGoAtTheNextWrite) {
+    const auto exists = [](const std::string &path) {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0;
+    };
+    Host host("full.json");
+    // A pid that no longer runs, and one that does.
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const pid_t alive = fork();
+    if (alive == 0) {
+        pause();
+        _exit(0);
+    }
+    const std::string deadCopy = host.path + ".tmp." + std::to_string(dead);
+    const std::string aliveCopy = host.path + ".tmp." + std::to_string(alive);
+    const std::string notAPid = host.path + ".tmp.12x";
+    const std::string otherHostsCopy = host.dir.file("other.json.tmp." + std::to_string(dead));
+    for (const std::string &f : {deadCopy, aliveCopy, notAPid, otherHostsCopy}) qtztest::writeFile(f, "{\"adap");
+
+    // Reading leaves them; the next write (under the lock) removes the dead one.
+    inChild<Startup>(host.env(), startup);
+    EXPECT_TRUE(exists(deadCopy));
+    const qtztest::RunResult r = qtztest::run({qtztest::buildPath("platform/tools/qtzemu-reset")}, host.env());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(exists(deadCopy));
+    EXPECT_TRUE(exists(aliveCopy));
+    EXPECT_TRUE(exists(notAPid));
+    EXPECT_TRUE(exists(otherHostsCopy));
+    EXPECT_EQ(inChild<ListResult>(host.env(), listAdapters).count, 2u);
+    kill(alive, SIGKILL);
+    waitpid(alive, nullptr, 0);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The shared file routines on `file`, and the raw dumps.
 #include "Functions/passthru/file_routines.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include "common.h"
@@ -37,6 +38,16 @@ size_t write_file(const void *buffer, size_t count) {
 void close_file(void) {
     if (file != NULL) fclose(file);
     file = NULL;
+}
+
+int write_output_file(const char *name, const void *buffer, size_t count) {
+    if (file == NULL) return 0;
+    errno = 0;
+    const size_t written = count == 0 ? 0 : fwrite(buffer, 1, count, file);
+    const int writeError = written == count ? 0 : (errno != 0 ? errno : EIO);
+    FILE *out = file;
+    file = NULL;
+    return closeOutputFile(out, name, writeError);
 }
 
 int optionFileName(const char *value, char name[QTZ_FILE_NAME_MAX + 1]) {

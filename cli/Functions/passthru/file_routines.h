@@ -31,6 +31,10 @@ size_t read_file(void *buffer, size_t count);
 size_t write_file(const void *buffer, size_t count);
 /* Closes the open file, if any, and clears `file`. */
 void close_file(void);
+/* Writes count bytes to the open output file, then closes it and clears
+ * `file`. 0 when every byte reached the file; else 1, with "Cannot write
+ * output file '<name>': <reason>" on standard error (closeOutputFile). */
+int write_output_file(const char *name, const void *buffer, size_t count);
 
 /* Closes `file` when it goes out of scope: a handler that opens a file
  * while reading its options holds one, so that every way out closes it. */

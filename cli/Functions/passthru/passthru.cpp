@@ -151,6 +151,7 @@ int doPassthru(int argc, char *argv[], PCommand_Info cmdInfo) {
     QTZ_U32 backendId = 0;
     QTZ_U8 requestOpcode = nvme_admin_backend_passthru_read;
     bool outputFile = false;
+    char outputName[QTZ_FILE_NAME_MAX + 1] = "";
     std::vector<QTZ_U8> data;
 
     OptionLoop options(argc, argv, cmdInfo, "t:i:u:r:p:f:o:n:m:d:" CLI_OPT_OUTPUT_SHORT "s:h", longOptions);
@@ -195,6 +196,7 @@ int doPassthru(int argc, char *argv[], PCommand_Info cmdInfo) {
                 return 1;
             }
             outputFile = true;
+            memcpy(outputName, name, sizeof(outputName));
             break;
         case '9':
             if (optionFileName(optarg, name) != 0 || !inputFileExists(name)) {
@@ -255,8 +257,7 @@ int doPassthru(int argc, char *argv[], PCommand_Info cmdInfo) {
         return resultOfStatus(status);
     }
     if (outputFile) {
-        write_file(buffer, length);
-        close_file();
+        if (write_output_file(outputName, buffer, length) != 0) return 1;
     } else {
         _showRAWData(buffer, length);
     }
