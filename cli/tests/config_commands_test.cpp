@@ -97,6 +97,8 @@ const CommandCase kSetCases[] = {
      configRead() + configWrite(0x0201)},
     {"VdIdCheckedThenUnused", "", {"-o", "hba", "-i", "0", "-v", "2", "-r", "high"}, kUpdated, "", 0,
      configRead() + configWrite(0x0001)},
+    {"EmptyVdIdCheckedThenUnused", "", {"-o", "hba", "-i", "0", "-v", "", "-a", "off"}, kUpdated, "", 0,
+     configRead() + configWrite(0x0200)},
     {"NothingToSet", "", {"-o", "hba", "-i", "0"}, "Invalid setting(s) for HBA\n", "", 0, configRead()},
     {"RepeatedRate", "", {"-o", "hba", "-i", "0", "-r", "low", "-r", "high"}, "Duplicated option specified.\n", "", 1,
      ""},

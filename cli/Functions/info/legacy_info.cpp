@@ -237,17 +237,19 @@ int doInfo(int argc, char *argv[], PCommand_Info cmdInfo) {
             return options.help();
         }
     }
-    if (error) return 1;
+    // A refused value ends the parse; the repeated and missing options
+    // are still told before the refusal's result.
     for (const char *o = "oitv"; *o; ++o) {
         if (options.count(*o) > 1) {
             fputs(ErrorDuplicate, stream);
             return 1;
         }
     }
-    if (object == Object::None) {
+    if (options.count('o') == 0) {
         fprintf(stream, OptionRequired, cmdInfo->cmd, 'o');
         return 1;
     }
+    if (error) return 1;
     switch (object) {
     case Object::Hba:
         if (options.count('i') == 0) id = gSpecificAdapterFlag == 1 ? gCurrentAdapter : kAll;

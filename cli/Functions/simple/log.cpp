@@ -166,7 +166,7 @@ int showLog(const TextLog &log, OptionFile &output) {
 }
 
 int switchLog(const TextLog &log, bool on) {
-    qtz_admin_command_format cmd = vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_DEBUG, log.switchWrite, 0), 0x4000);
+    qtz_admin_command_format cmd = vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_DEBUG, log.switchWrite, 0), 0x5000);
     NVME_AP_Debug_Dump_Config config = {};
     config.on = on ? 1 : 0;
     cmd.CDW[14] = config.on;

@@ -51,10 +51,10 @@ const struct option kSetOptions[] = {
 
 constexpr int kNotGiven = -1;
 
-// A controller number below gNumAdaptersFound, read in full; the empty text
-// names no controller.
-bool controllerId(const char *value, QTZ_U32 *id) {
-    return gNumAdaptersFound != 0 && readId(value, QTZ_NUM_DEC | QTZ_NUM_NONEMPTY, gNumAdaptersFound - 1u, id);
+// A controller number below gNumAdaptersFound, read in full; with
+// QTZ_NUM_NONEMPTY the empty text names no controller.
+bool controllerId(const char *value, unsigned int flags, QTZ_U32 *id) {
+    return gNumAdaptersFound != 0 && readId(value, QTZ_NUM_DEC | flags, gNumAdaptersFound - 1u, id);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ int doSSet(int argc, char *argv[], PCommand_Info cmdInfo) {
             }
             break;
         case 'i':
-            if (!controllerId(value, &adapter)) {
+            if (!controllerId(value, QTZ_NUM_NONEMPTY, &adapter)) {
                 fprintf(stream, "-i : invalid id '%s'\n", value);
                 return 1;
             }
@@ -103,8 +103,9 @@ int doSSet(int argc, char *argv[], PCommand_Info cmdInfo) {
             }
             break;
         case 'v':
-            // Checked as a controller number, then not used.
-            if (!controllerId(value, &ignored)) {
+            // Checked as a controller number, then not used: it names
+            // nothing to change, so the empty text (0) passes as any number.
+            if (!controllerId(value, 0, &ignored)) {
                 fprintf(stream, "-v : invalid vd id '%s'\n", value);
                 return 1;
             }
