@@ -36,11 +36,6 @@ constexpr QTZ_U32 kInnerDword0 = QTZ_IDENTIFY_OPCODE;
 constexpr size_t kListedMessage = 64;
 constexpr size_t kListedAnswer = 512;
 
-const NumberOption kNumberOptions[] = {
-    {'o', 0xFFFF, "-o: Invalid offset value\n"},
-    {'l', NVMEMI_RECEIVE_SIZE - NVMEMI_RESPONSE_DATA_OFFSET, "-l: Invalid data length value\n"},
-};
-
 }  // namespace
 
 int doMIPassthruRead(int argc, char *argv[], PCommand_Info cmdInfo) {
@@ -59,7 +54,7 @@ int doMIPassthruRead(int argc, char *argv[], PCommand_Info cmdInfo) {
     OptionLoop options(argc, argv, cmdInfo, "i:o:l:f:" CLI_OPT_OUTPUT_SHORT "h", longOptions);
     for (int c; (c = options.next()) != -1;) {
         if (c == '?') return 0;
-        if (const NumberOption *number = findNumberOption(kNumberOptions, c)) {
+        if (const NumberOption *number = findNumberOption(kMiReadOptions, c)) {
             if (!readNumberOption(*number, optarg, c == 'o' ? &offset : &length)) return 0;
         } else if (c == 'i') {
             if (!readId(optarg, QTZ_NUM_HEX, 0xFFFF, &pdId)) {

@@ -6,6 +6,7 @@
 #include <stddef.h>
 
 #include "Functions/passthru/file_routines.h"
+#include "number_option.h"
 #include "nvme_mi.h"
 #include "qtz_types.h"
 
@@ -69,6 +70,14 @@ inline constexpr auto &mias_inner_close_file = close_file;
 inline constexpr auto &miar_inner_open_file = open_file;
 inline constexpr auto &miar_inner_write_file = write_file;
 inline constexpr auto &miar_inner_close_file = close_file;
+
+// -o and -l of the commands that read through a Receive: the answer holds
+// 4088 bytes after its 8-byte head, so a longer read is refused rather than
+// listed from beyond the buffer.
+inline const NumberOption kMiReadOptions[] = {
+    {'o', 0xFFFF, "-o: Invalid offset value\n"},
+    {'l', NVMEMI_RECEIVE_SIZE - NVMEMI_RESPONSE_DATA_OFFSET, "-l: Invalid data length value\n"},
+};
 
 // Opens the file an option names (its double quotes dropped) with mode,
 // through the module's open routine. When it does not open, prints "File is

@@ -21,17 +21,6 @@ const char vpdread_help[] =
     "    vpdread -o 0 -l 32 -f raw_data\n"
     "    Read VPD data from offset 0 and data length is 32 bytes and write into file which named raw_data.\n\n";
 
-namespace {
-
-// The answer holds 4088 bytes after its 8-byte head: a longer read is
-// refused rather than listed from beyond the buffer.
-const NumberOption kNumberOptions[] = {
-    {'o', 0xFFFF, "-o: Invalid offset value\n"},
-    {'l', NVMEMI_RECEIVE_SIZE - NVMEMI_RESPONSE_DATA_OFFSET, "-l: Invalid data length value\n"},
-};
-
-}  // namespace
-
 int doVPDRead(int argc, char *argv[], PCommand_Info cmdInfo) {
     static const struct option longOptions[] = {
         {"offset", required_argument, NULL, 'o'},
@@ -47,7 +36,7 @@ int doVPDRead(int argc, char *argv[], PCommand_Info cmdInfo) {
     OptionLoop options(argc, argv, cmdInfo, "o:l:f:" CLI_OPT_OUTPUT_SHORT "h", longOptions);
     for (int c; (c = options.next()) != -1;) {
         if (c == '?') return 0;
-        if (const NumberOption *number = findNumberOption(kNumberOptions, c)) {
+        if (const NumberOption *number = findNumberOption(kMiReadOptions, c)) {
             if (!readNumberOption(*number, optarg, c == 'o' ? &offset : &length)) return 0;
         } else if (c == 'f') {
             if (!miOpenOptionFile(open_file, optarg, "wb")) return 1;
