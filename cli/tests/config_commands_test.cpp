@@ -16,13 +16,15 @@ using clitest::CommandCase;
 using clitest::caseName;
 using clitest::EmulatedHost;
 
-std::string configHost(const std::string &faults = "") {
+// The fault rules are those of vmhba2, then those of vmhba3.
+std::string configHost(const std::string &faults = "", const std::string &secondFaults = "") {
     return R"({"adapters": [
       {"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "info": {"features": "0x0E"},
        "config": {"auto_rebuild_on": 1, "bga_rate": 2}, "faults": [)" +
            faults + R"(]},
       {"name": "vmhba3", "signature": "nvmeMgmt-vmhba3", "info": {"features": "0x04"},
-       "config": {"auto_rebuild_on": 0, "bga_rate": "0x20"}},
+       "config": {"auto_rebuild_on": 0, "bga_rate": "0x20"}, "faults": [)" +
+           secondFaults + R"(]},
       {"name": "vmhba4", "signature": "nvmeMgmt-vmhba4", "info": {"features": "0x08"},
        "config": {"auto_rebuild_on": 1, "bga_rate": 0}}]})";
 }
@@ -120,6 +122,84 @@ const CommandCase kSetCases[] = {
      configRead() + configWrite(0x0200)},
 };
 INSTANTIATE_TEST_SUITE_P(Set, SetCommand, ::testing::ValuesIn(kSetCases), caseName);
+
+// Each way a read of the settings can fail: a failed status word, with
+// and without low 8 bits, a driver that fails the request, and a clean
+// completion whose reply fails its head: a non-zero cmd_status, no "QTZ"
+// sign, no data at all.
+struct FailedRead {
+    const char *name;
+    std::string fault;  // the rule's answer, on the settings read
+    std::string out;    // the status line
+    int getResult;      // also the exit status
+};
+
+void PrintTo(const FailedRead &f, std::ostream *os) { *os << f.name; }
+
+std::string readFault(const FailedRead &f) { return R"({"opc": "0xE2", "class": "0xE0", "sub": 1, )" + f.fault + "}"; }
+
+const FailedRead kFailedReads[] = {
+    {"StatusLowByteZero", R"("sct": 1, "sc": 0)", kStatus0x100, 1},
+    {"StatusLowByte", R"("sct": 0, "sc": 2)", kStatus0x2, 2},
+    {"StatusCommandSpecific", R"("sct": 1, "sc": "0x0B")", "Firmware Activation Requires Conventional Reset (Status Code: 0x10b)\n", 0x0B},
+    {"DriverStatus", R"("driver_status": 5)", "Commands Aborted due to Power Loss Notification (Status Code: 0x5)\n", 5},
+    {"CmdStatus", R"("reply_status": 6)", "", 6},
+    {"BadSign", R"("bad_sign": true)", "", 1},
+    {"NoData", R"("no_data": true)", "", 1},
+};
+
+class ConfigFailedRead : public ::testing::TestWithParam<FailedRead> {};
+
+void expectRun(EmulatedHost &h, const std::vector<std::string> &words, const std::string &stream,
+               const std::string &out, int status, const std::string &sent) {
+    const clitest::CliResult r = h.run(words);
+    EXPECT_EQ(r.stream, stream);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, status);
+    EXPECT_EQ(wire(r.commands), sent);
+}
+
+// get shows no block of a reply that failed; its result is that of the
+// failure, never 0.
+TEST_P(ConfigFailedRead, GetShowsNothingOfIt) {
+    const FailedRead &f = GetParam();
+    EmulatedHost h(configHost(readFault(f)));
+    expectRun(h, {"get", "-o", "hba", "-i", "0"}, "\nUnable to get configuration of NVMe Controller 0\n", f.out,
+              f.getResult, configRead());
+}
+
+// Over every controller, the ones before the failure are shown and the
+// ones after it are not asked.
+TEST_P(ConfigFailedRead, GetOfEveryControllerStopsThere) {
+    const FailedRead &f = GetParam();
+    EmulatedHost h(configHost("", readFault(f)));
+    expectRun(h, {"get", "-o", "hba"}, kFirst + "\nUnable to get configuration of NVMe Controller 1\n", f.out,
+              f.getResult, configRead() + configRead("vmhba3"));
+}
+
+// set writes nothing back, with or without a setting to patch, and the
+// controller keeps its settings.
+TEST_P(ConfigFailedRead, SetWritesNothing) {
+    const FailedRead &f = GetParam();
+    EmulatedHost h(configHost(readFault(f)));
+    const std::string refused = "\nUnable to get configuration info of adapter 0\n";
+    expectRun(h, {"set", "-o", "hba", "-i", "0", "-r", "low"}, refused, f.out, 1, configRead());
+    expectRun(h, {"set", "-o", "hba", "-i", "0", "-a", "off", "-r", "high"}, refused, f.out, 1, configRead());
+    expectRun(h, {"set", "-o", "hba", "-i", "0"}, refused, f.out, 1, configRead());
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, ConfigFailedRead, ::testing::ValuesIn(kFailedReads),
+                         [](const ::testing::TestParamInfo<FailedRead> &info) { return std::string(info.param.name); });
+
+// A read that failed once leaves the settings as they were: the next get
+// shows them unchanged.
+TEST(ConfigFailedReadOnce, LeavesTheSettings) {
+    EmulatedHost h(configHost(R"({"opc": "0xE2", "class": "0xE0", "sub": 1, "reply_status": 6, "count": 1})"));
+    expectRun(h, {"set", "-o", "hba", "-i", "0", "-a", "off", "-r", "low"},
+              "\nUnable to get configuration info of adapter 0\n", "", 1, configRead());
+    expectRun(h, {"get", "-o", "hba", "-i", "0"}, kFirst, "", 0, configRead());
+}
 
 TEST(ConfigCommandsAlone, ShowHelpAndSendNothing) {
     clitest::expectWordAlone(configHost(), "get", clitest::helpPageOf(simple_get_sh, simple_get_help), wire);

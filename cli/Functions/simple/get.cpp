@@ -37,6 +37,16 @@ qtz_admin_command_format adapterConfigRead() {
     return cmd;
 }
 
+int readAdapterConfig(QTZ_U8 index, qtz_admin_command_format &cmd, ReplyBlock &reply) {
+    const QTZ_U32 status = vendorRead(index, cmd, reply);
+    if (status != 0) return lowByteResult(status);
+    if (!reply.hasSign()) {
+        traceSign(reply.header());
+        return 1;
+    }
+    return reply.status();
+}
+
 namespace {
 
 const struct option kGetOptions[] = {
@@ -48,13 +58,12 @@ const struct option kGetOptions[] = {
 };
 
 // Reads and shows the settings of one controller; the handler result of a
-// failed read (never 0), else 0.
+// failed read (never 0), else 0. A reply that fails a check shows nothing
+// of its bytes.
 int showConfig(QTZ_U8 index, qtz_admin_command_format &cmd, ReplyBlock &reply) {
-    const QTZ_U32 status = vendorRead(index, cmd, reply);
-    if (status != 0) {
-        // Every failure counts, also one whose low 8 bits are 0 (0x100).
+    if (const int failed = readAdapterConfig(index, cmd, reply)) {
         fprintf(stream, "\nUnable to get configuration of NVMe Controller %d\n", index);
-        return (status & 0xFF) != 0 ? static_cast<int>(status & 0xFF) : 1;
+        return failed;
     }
     NVME_Adapter_Config config = reply.record<NVME_Adapter_Config>();
     hbaGet_printf(index, &config);

@@ -107,7 +107,7 @@ int doIOQ(int argc, char *argv[], PCommand_Info cmdInfo) {
     // a failure never reads as success.
     if (status != 0) {
         fprintf(stream, "\nUnable to query IO queue number of controllers %d\n", adapter);
-        return (status & 0xFF) != 0 ? static_cast<int>(status & 0xFF) : 1;
+        return lowByteResult(status);
     }
     ioqdata_printf(reply.bytes() + QTZ_REPLY_RECORD_OFFSET);
     return 0;

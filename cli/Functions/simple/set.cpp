@@ -133,7 +133,9 @@ int doSSet(int argc, char *argv[], PCommand_Info cmdInfo) {
 
     qtz_admin_command_format cmd = adapterConfigRead();
     ReplyBlock reply;
-    if (vendorRead(index, cmd, reply) != 0) {
+    // Only settings the controller reported are kept and written back: a
+    // reply without the sign or with a failed cmd_status holds none.
+    if (readAdapterConfig(index, cmd, reply) != 0) {
         fprintf(stream, "\nUnable to get configuration info of adapter %d\n", index);
         return 1;
     }

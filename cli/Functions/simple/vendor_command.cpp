@@ -72,6 +72,8 @@ int resultOfStatus(QTZ_U32 status) {
     return static_cast<int>(status);
 }
 
+int lowByteResult(QTZ_U32 status) { return (status & 0xFF) != 0 ? static_cast<int>(status & 0xFF) : 1; }
+
 int commandResult(QTZ_U32 status) {
     fputs(status == 0 ? "cmd success\n" : "cmd failed.\n", stream);
     return resultOfStatus(status);

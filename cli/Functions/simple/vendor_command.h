@@ -66,6 +66,9 @@ QTZ_U32 vendorReadQuiet(QTZ_U8 index, qtz_admin_command_format &cmd, ReplyBlock 
 // The handler result of a status word: the word itself, but 1 for a failure
 // whose low 8 bits are 0 so that it never exits as success.
 int resultOfStatus(QTZ_U32 status);
+// The result of a command that keeps only the low 8 bits of a failed status
+// word: those bits, but 1 where they are 0 (0x100 is a failure too).
+int lowByteResult(QTZ_U32 status);
 // "cmd success\n" or "cmd failed.\n" by the whole status word; returns
 // resultOfStatus.
 int commandResult(QTZ_U32 status);
