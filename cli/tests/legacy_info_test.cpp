@@ -128,4 +128,45 @@ INSTANTIATE_TEST_SUITE_P(Legacy, SetRow, ::testing::ValuesIn(std::vector<Case>{
     {"Jbof", {"set", "-o", "hba", "-r", "low"}, "This feature is not support JBOF.\n", "", 1, {}, infoHost("0x08")},
 }), legacy::caseName);
 
+// Each way the settings read over the pair exchange can fail: the send or
+// the receive block refused by its status word (0x100 too), a receive
+// block with a failed status byte, without its sign, or with no data.
+// legacy get shows no settings of it and legacy set writes nothing back.
+struct FailedPairRead {
+    const char *name;
+    std::string fault;                  // a rule's match and answer
+    std::vector<std::string> sent;      // what reached the controller
+    std::string out;                    // the status lines
+    int getResult;
+};
+void PrintTo(const FailedPairRead &f, std::ostream *os) { *os << f.name; }
+
+const std::vector<std::string> kSendOnly = {kConfigRead[0]};
+
+const FailedPairRead kFailedPairReads[] = {
+    {"SendRefused", R"("opc": "0xCB", "class": "0xE0", "sub": 1, "sct": 0, "sc": 2)", kSendOnly, "", 1},
+    {"ReceiveRefused0x100", R"("opc": "0xCE", "class": "0xE0", "sub": 1, "sct": 1, "sc": 0)", kConfigRead, "", 1},
+    {"ReceiveStatusByte", R"("opc": "0xCE", "class": "0xE0", "sub": 1, "reply_status": 4)", kConfigRead, "", 4},
+    {"ReceiveWithoutSign", R"("opc": "0xCE", "class": "0xE0", "sub": 1, "bad_sign": true)", kConfigRead, "", 1},
+    {"ReceiveWithoutData", R"("opc": "0xCE", "class": "0xE0", "sub": 1, "no_data": true)", kConfigRead, "", 1},
+};
+
+class LegacyConfigFailedRead : public ::testing::TestWithParam<FailedPairRead> {};
+
+TEST_P(LegacyConfigFailedRead, GetShowsNothingSetWritesNothing) {
+    const FailedPairRead &f = GetParam();
+    const std::string host = infoHost("0x0E", "[{" + f.fault + "}]");
+    legacy::expectCase(get_row,
+                       {"Get", {"get", "-o", "hba"}, "\nUnable to get configuration of NVMe Controller\n", f.out,
+                        f.getResult, f.sent},
+                       host);
+    legacy::expectCase(set_row,
+                       {"Set", {"set", "-o", "hba", "-r", "low"}, "\nUnable to get configuration info\n", f.out, 1,
+                        f.sent},
+                       host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Legacy, LegacyConfigFailedRead, ::testing::ValuesIn(kFailedPairReads),
+                         [](const ::testing::TestParamInfo<FailedPairRead> &info) { return std::string(info.param.name); });
+
 }  // namespace
