@@ -242,4 +242,17 @@ TEST(ConfigCommandsTraces, WhileDebugging) {
         << stream;
 }
 
+// While debugging, a reply without its sign is named before the refusal.
+TEST(ConfigCommandsTraces, ReplyWithoutSign) {
+    EmulatedHost h(configHost(R"({"opc": "0xE2", "class": "0xE0", "sub": 1, "bad_sign": true})"));
+    const std::string streamFile = h.host() + ".out";
+    h.runRaw({"--vid=0x1F9A", "-output", streamFile}, "--debug\nset -o hba -i 0 -a on\nget -o hba -i 0\nexit\n");
+    const std::string sign = "receive sign get 0x58 0x51 0x5a expect 0x51 0x54 0x5a\n";
+    EXPECT_NE(qtztest::readFile(streamFile).find(sign + "\nUnable to get configuration info of adapter 0\n" +
+                                                 "CDW[0] : 0x000000e2\nCDW[10]: 0x000003ff\nCDW[12]: 0x000001e0\n" +
+                                                 sign + "\nUnable to get configuration of NVMe Controller 0\n"),
+              std::string::npos)
+        << qtztest::readFile(streamFile);
+}
+
 }  // namespace
