@@ -207,6 +207,24 @@ inline uint32_t u32(const uint8_t *p) { return u16(p) | static_cast<uint32_t>(u1
 inline uint64_t u64(const uint8_t *p) { return u32(p) | static_cast<uint64_t>(u32(p + 4)) << 32; }
 inline std::string text(const uint8_t *p, size_t n) { return std::string(reinterpret_cast<const char *>(p), n); }
 
+// The RAID settings: the read (E0h/01h) and the write (E0h/02h) of CDW14.
+inline Cmd configRead() {
+    Cmd c;
+    c.opc = 0xE2;
+    c.cdw[10] = 0x3FF;
+    c.cdw[12] = 0x1E0;
+    return c;
+}
+
+inline Cmd configWrite(uint32_t cdw14) {
+    Cmd c;
+    c.opc = 0xE2;
+    c.cdw[12] = 0x2E0;
+    c.cdw[14] = cdw14;
+    c.len = 0;
+    return c;
+}
+
 inline Cmd identifyController() {
     Cmd c;
     c.opc = 0x06;
