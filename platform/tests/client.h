@@ -1,6 +1,6 @@
 // Test side of the management library: the calls a program makes, and a way
-// to make them in a child process, since the emulated host is read once per
-// process and each test names its own host file.
+// to make them in a child process, since the emulated host takes its host
+// file once per process and each test names its own host file.
 #pragma once
 
 #include <algorithm>
