@@ -31,8 +31,8 @@ struct HostRun {
 };
 
 // A host file in a fresh directory, with its command log beside it. The
-// emulated host is read once per process, so every run happens in a child
-// process of its own, whose PATH holds no host tool.
+// emulated host takes its host file once per process, so every run happens
+// in a child process of its own, whose PATH holds no host tool.
 class EmulatedHost {
 public:
     explicit EmulatedHost(const std::string &json);

@@ -2,7 +2,7 @@
 // access library started as main starts it (discovery, the boot-volume
 // scan, the controller records in g_pAdInfos), then the body, with stream,
 // standard output and standard error each in a file. A fresh process
-// serves each host file, as the emulated host reads it once per process.
+// serves each host file, as the emulated host takes its file once per process.
 #pragma once
 
 #include <stdio.h>

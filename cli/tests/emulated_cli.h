@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ public:
     std::string host() const { return dir_.file("host.json"); }
     std::string log() const { return dir_.file("cmd.log"); }
 
+    // The environment of a run: this host, its command log, the emulated
+    // host tools first on PATH.
+    std::map<std::string, std::string> env() const {
+        const char *path = getenv("PATH");
+        return {{"QTZEMU_HOST", host()},
+                {"QTZEMU_LOG", log()},
+                {"PATH", qtztest::buildPath("platform/tools") + ":" + (path ? path : "/usr/bin:/bin")}};
+    }
+
     // qtz_cli <words> -output <file>; the commands are those after start-up.
     CliResult run(const std::vector<std::string> &words) {
         std::vector<std::string> withOutput = words;
@@ -59,13 +69,7 @@ public:
         qtztest::writeFile(log(), "");
         std::vector<std::string> argv = {qtztest::buildPath("cli/qtz_cli")};
         argv.insert(argv.end(), words.begin(), words.end());
-        const char *path = getenv("PATH");
-        const qtztest::RunResult run = qtztest::run(
-            argv,
-            {{"QTZEMU_HOST", host()},
-             {"QTZEMU_LOG", log()},
-             {"PATH", qtztest::buildPath("platform/tools") + ":" + (path ? path : "/usr/bin:/bin")}},
-            input);
+        const qtztest::RunResult run = qtztest::run(argv, env(), input);
         CliResult r;
         r.stream = qtztest::readFile(streamFile);
         r.out = run.out;

@@ -336,6 +336,24 @@ TEST(MiPassthruReadCommand, Refusals) {
     }
 }
 
+// The SSDs sit on RC/Slots 0 and 3: the endpoint cannot deliver the read to
+// slot 9, the Send fails, and no view of zero data is shown as the SSD's.
+TEST(MiPassthruReadCommand, SlotWithoutAnSsdFailsTheSend) {
+    qtztest::TempDir dir;
+    EmulatedHost h(host());
+    for (bool toFile : {false, true}) {
+        std::vector<std::string> words = {"mi_passthruread", "-i", "9", "-l", "8"};
+        if (toFile) words.insert(words.end(), {"-f", dir.file("id.bin")});
+        CliResult r = h.run(words);
+        EXPECT_EQ(r.status, 2) << toFile;
+        EXPECT_EQ(r.stream, "MI send for VPD read failed.\n") << toFile;
+        EXPECT_EQ(r.out, offsets(0, 8) + messageGroups(9) + "Invalid Field in Command (Status Code: 0x2)\n") << toFile;
+        EXPECT_EQ(r.err, "") << toFile;
+        EXPECT_EQ(wire(r.commands), passthruMessage(9)) << toFile;
+    }
+    EXPECT_EQ(qtztest::readFile(dir.file("id.bin")), "");
+}
+
 TEST(MiPassthruReadCommand, FailedReceiveClosesTheFileUnwritten) {
     qtztest::TempDir dir;
     EmulatedHost h(host(R"([{"opc": "0x1E", "sc": 4}])"));

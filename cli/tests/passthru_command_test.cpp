@@ -138,6 +138,23 @@ TEST_F(PassthruCommand, FailedRead) {
     EXPECT_EQ(qtztest::readFile(out), "");
 }
 
+// A slot that holds no SSD answers with an error, and no data is shown or stored.
+TEST_F(PassthruCommand, ReadOfASlotWithoutAnSsdFails) {
+    EmulatedHost h(host());
+    const std::string out = files_.file("out.bin");
+    for (bool toFile : {false, true}) {
+        std::vector<std::string> w = words({"-i", "5", "-o", "6", "--cdw10=1", "-d", "16", "-r", "read"});
+        if (toFile) w.insert(w.end(), {"--outputfile", out});
+        CliResult r = h.run(w);
+        EXPECT_EQ(r.stream, "CDW[0]: 0x6\nPassthrough command is failed.\n") << toFile;
+        EXPECT_EQ(r.out, "Invalid Field in Command (Status Code: 0x2)\n") << toFile;
+        EXPECT_EQ(r.err, "") << toFile;
+        EXPECT_EQ(r.status, 2) << toFile;
+        EXPECT_EQ(wire(r.commands), "c2 5 0 1 0 0 0 6 0 dir=1 len=16\n") << toFile;
+    }
+    EXPECT_EQ(qtztest::readFile(out), "");
+}
+
 TEST_F(PassthruCommand, OutputFileThatCannotBeWrittenFailsTheCommand) {
     EmulatedHost h(host());
     CliResult r = h.run(

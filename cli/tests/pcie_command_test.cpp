@@ -5,6 +5,7 @@
 // that fail within the walk.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,8 +83,8 @@ const CommandCase kWalks[] = {
     {"DeviceZeroOnCoreTwo", {"pcie", "-i", "0"}, kGen3x4, "", 0, cfgs(0, {0x40, 0x50, 0x100, 0x104, 0x110})},
     {"DeviceOneOnCoreThree", {"pcie", "--id=1"}, report("Gen2 5.0 GT/s", "x8", "0x41", "0x4000"), "", 0,
      cfgs(1, {0x40, 0x50, 0x100, 0x104, 0x110})},
-    // Speed 4 is above Gen3; width 16 has none of bits 20-23 set.
-    {"UnknownSpeedAndWideLink", {"pcie", "-i", "2"}, report("Gen1 2.5GT/s", "x1", "0x0", "0x0"), "", 0,
+    // Width 16 sets bit 24 alone: the whole width field is read.
+    {"Gen4SixteenLaneLink", {"pcie", "-i", "2"}, report("Gen4 16.0 GT/s", "x16", "0x0", "0x0"), "", 0,
      cfgs(2, {0x40, 0x50, 0x100, 0x104, 0x110})},
     {"NoAerCapability", {"pcie", "-i", "3"}, "Link Speed: Gen3 8.0 GT/s\n\rLink Width: x4\n\r", "", 0,
      cfgs(3, {0x40, 0x50, 0x100})},
@@ -104,6 +105,58 @@ const CommandCase kWalks[] = {
      {regWrite(113, 0xE2C00000, 0xFF000004)}},
 };
 INSTANTIATE_TEST_SUITE_P(Walks, PcieCommand, ::testing::ValuesIn(kWalks), caseName);
+
+// Every link speed and width line: a device with the case's Link Status
+// fields, as the emulated backend device reports them in its configuration
+// dword at 0x50.
+struct LinkCase {
+    const char *name;
+    unsigned speed;
+    unsigned width;
+    const char *speedText;
+    const char *widthText;
+};
+const LinkCase kLinks[] = {
+    {"Gen1x1", 1, 1, "Gen1 2.5GT/s", "x1"},
+    {"Gen2x2", 2, 2, "Gen2 5.0 GT/s", "x2"},
+    {"Gen3x4", 3, 4, "Gen3 8.0 GT/s", "x4"},
+    {"Gen3x8", 3, 8, "Gen3 8.0 GT/s", "x8"},
+    {"Gen4x12", 4, 12, "Gen4 16.0 GT/s", "x12"},
+    {"Gen4x16", 4, 16, "Gen4 16.0 GT/s", "x16"},
+    {"Gen5x16", 5, 16, "Gen5 32.0 GT/s", "x16"},
+    {"Gen6x32", 6, 32, "Gen6 64.0 GT/s", "x32"},
+    // Values without a line of their own take the first one's.
+    {"NoSpeedNoWidth", 0, 0, "Gen1 2.5GT/s", "x1"},
+    {"SpeedSevenWidthThree", 7, 3, "Gen1 2.5GT/s", "x1"},
+    {"HighestSpeedAndWidth", 15, 63, "Gen1 2.5GT/s", "x1"},
+    // Widths whose low four bits name a known width are still other widths.
+    {"Width24IsNotEight", 3, 24, "Gen3 8.0 GT/s", "x1"},
+    {"Width36IsNotFour", 3, 36, "Gen3 8.0 GT/s", "x1"},
+    {"Width18IsNotTwo", 3, 18, "Gen3 8.0 GT/s", "x1"},
+};
+void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
+
+class PcieLink : public ::testing::TestWithParam<LinkCase> {};
+TEST_P(PcieLink, SpeedAndWidthLines) {
+    const LinkCase &c = GetParam();
+    const std::string device = R"({"id": 0, "link_speed": )" + std::to_string(c.speed) + R"(, "link_width": )" +
+                               std::to_string(c.width) + "}";
+    const CommandCase run{c.name, {"pcie", "-i", "0"}, report(c.speedText, c.widthText, "0x0", "0x0"), "", 0,
+                          cfgs(0, {0x40, 0x50, 0x100, 0x104, 0x110})};
+    arraytest::expectCase(run, boardHost("[]", device));
+}
+INSTANTIATE_TEST_SUITE_P(Links, PcieLink, ::testing::ValuesIn(kLinks),
+                         [](const ::testing::TestParamInfo<LinkCase> &info) { return std::string(info.param.name); });
+
+// A Link Status dword given whole: the speed field is bits 16 to 19 and the
+// width field bits 20 to 25; Link Control and the bits above the width
+// (training, slot clock, the link status bits) do not change the lines.
+TEST(PcieLink, OtherBitsOfTheLinkDwordAreNotRead) {
+    const std::string device = R"({"id": 0, "config": [{"offset": "0x50", "value": "0xFD04FFFF"}]})";
+    const CommandCase run{"OtherBits", {"pcie", "-i", "0"}, report("Gen4 16.0 GT/s", "x16", "0x0", "0x0"), "", 0,
+                          cfgs(0, {0x40, 0x50, 0x100, 0x104, 0x110})};
+    arraytest::expectCase(run, boardHost("[]", device));
+}
 
 const CommandCase kOptions[] = {
     // Device 112 would be named as device 0 by the control byte.

@@ -22,8 +22,9 @@ struct Emulator {
     std::map<std::string, AdapterRuntime> runtime;  // by signature
     bool reported = false;
 
-    // The model, read once; a host file that cannot be read is said once on
-    // standard error, and every call fails.
+    // The model of the host file as it is now (the file is named once per
+    // process); a host file that cannot be read is said once on standard
+    // error, and every call fails.
     Host *host() {
         try {
             if (!store) {

@@ -13,6 +13,12 @@ const Pd *Controller::findPd(uint16_t id) const {
     return nullptr;
 }
 
+const Pd *Controller::ssdOn(uint32_t rcSlot) const {
+    for (const auto &p : pds)
+        if (p.ssd_adapter_id == rcSlot) return &p;
+    return nullptr;
+}
+
 const BackendDevice *Board::findBackend(uint8_t id) const {
     for (const auto &d : backend)
         if (d.id == id) return &d;

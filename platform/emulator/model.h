@@ -472,6 +472,12 @@ struct Controller {
     const Pd *findPd(uint16_t id) const;
     const Vd *findVd(uint16_t id) const;
     const Namespace *findNamespace(uint32_t nsid) const;
+    // The PD whose SSD sits on backend RC/Slot `rcSlot`; none when the slot
+    // holds no SSD.
+    const Pd *ssdOn(uint32_t rcSlot) const;
+    Pd *ssdOn(uint32_t rcSlot) {
+        return const_cast<Pd *>(static_cast<const Controller *>(this)->ssdOn(rcSlot));
+    }
 };
 
 struct Boot {

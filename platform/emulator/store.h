@@ -1,6 +1,9 @@
-// The host file: read once per process, written back under a file lock only
-// when a command changed the model.
+// The host file: read when a process first needs it and again whenever
+// another process has replaced or rewritten it since, written back under a
+// file lock only when a command changed the model.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -17,8 +20,14 @@ public:
     static std::string defaultPath();
 
     HostStore(std::string path, bool createIfMissing);
+    ~HostStore();
+    HostStore(const HostStore &) = delete;
+    HostStore &operator=(const HostStore &) = delete;
 
-    // The model; read on the first call. Throws HostFileError.
+    // The model of the file as it is now: read on the first call, and read
+    // again when the file is no longer the one it was read from (or last
+    // written as by this process). Costs one stat when nothing changed.
+    // Throws HostFileError.
     Host &host();
 
     // The file's text as it is now, the default host made first when it is
@@ -42,12 +51,21 @@ private:
     void ensure();
     std::string readText() const;
     void load();
-    void write(const Host &h);
+    // Replaces the file with `h`; `adopt`: `h` is the model, and the new
+    // file is the one it stands for.
+    void write(const Host &h, bool adopt);
+    bool changedSince() const;
+    void hold(int fd);
 
     std::string path_;
     bool create_;
     bool loaded_ = false;
     Host host_;
+    // The file the model stands for: kept open, so that its inode number
+    // cannot be given to another file while it is compared, and its stat
+    // as it was when read or written.
+    int held_ = -1;
+    struct stat seen_ {};
 };
 
 // The built-in default host: text of a host file.

@@ -7,27 +7,6 @@
 
 using namespace platformtest;
 
-namespace {
-
-Cmd configRead() {
-    Cmd c;
-    c.opc = 0xE2;
-    c.cdw[10] = 0x3FF;
-    c.cdw[12] = 0x1E0;
-    return c;
-}
-
-Cmd configWrite(uint32_t cdw14) {
-    Cmd c;
-    c.opc = 0xE2;
-    c.cdw[12] = 0x2E0;
-    c.cdw[14] = cdw14;
-    c.len = 0;
-    return c;
-}
-
-}  // namespace
-
 TEST(AdapterConfig, DefaultsAndJbofAnswersToo) {
     Host host("full.json");
     for (const char *sig : {"nvmeMgmt-vmhba2", "nvmeMgmt-vmhba3"}) {

@@ -1,6 +1,6 @@
 // Test side of the management library: the calls a program makes, and a way
-// to make them in a child process, since the emulated host is read once per
-// process and each test names its own host file.
+// to make them in a child process, since the emulated host takes its host
+// file once per process and each test names its own host file.
 #pragma once
 
 #include <algorithm>
@@ -206,6 +206,24 @@ inline uint16_t u16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1]
 inline uint32_t u32(const uint8_t *p) { return u16(p) | static_cast<uint32_t>(u16(p + 2)) << 16; }
 inline uint64_t u64(const uint8_t *p) { return u32(p) | static_cast<uint64_t>(u32(p + 4)) << 32; }
 inline std::string text(const uint8_t *p, size_t n) { return std::string(reinterpret_cast<const char *>(p), n); }
+
+// The RAID settings: the read (E0h/01h) and the write (E0h/02h) of CDW14.
+inline Cmd configRead() {
+    Cmd c;
+    c.opc = 0xE2;
+    c.cdw[10] = 0x3FF;
+    c.cdw[12] = 0x1E0;
+    return c;
+}
+
+inline Cmd configWrite(uint32_t cdw14) {
+    Cmd c;
+    c.opc = 0xE2;
+    c.cdw[12] = 0x2E0;
+    c.cdw[14] = cdw14;
+    c.len = 0;
+    return c;
+}
 
 inline Cmd identifyController() {
     Cmd c;

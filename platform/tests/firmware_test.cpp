@@ -228,6 +228,11 @@ std::vector<RefusedCase> refusedCases() {
         {"UnknownLog", {logPage(0x7F00AB)}, 0, 0x109},
         {"SmartOfOneNamespace", {logPage(0x7F0002, 1)}, 0, 0x002},
         {"BackendUnknown", {logPage(0x7F0002, 0xFFFFFFFF, 0xC2, 9)}, 0, 0x002},
+        // A slot that holds no SSD answers nothing in either direction.
+        {"BackendIdentifyOfAnEmptySlot", {withInner(logPage(1, 0, 0xC2, 9), 0x06)}, 0, 0x002},
+        {"BackendDownloadToAnEmptySlot", {download(image, 0, 4096, 0xC3, 9)}, 0, 0x002},
+        {"BackendCommitToAnEmptySlot", {commit(0x09, 0xC3, 9)}, 0, 0x002},
+        {"BackendFormatOfAnEmptySlot", {withInner(commit(0, 0xC3, 9), 0x80)}, 0, 0x002},
         {"BackendReadOfAWrite", {withInner(logPage(0x7F0002, 0xFFFFFFFF, 0xC2, 4), 0x11)}, 0, 0x002},
         {"BackendWriteOfARead", {withInner(commit(0, 0xC3, 4), 0x06)}, 0, 0x002},
         {"BackendFusedBits", {withInner(logPage(0x7F0002, 0xFFFFFFFF, 0xC2, 4), 0x0102)}, 0, 0x002},

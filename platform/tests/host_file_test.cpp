@@ -168,6 +168,155 @@ TEST(HostFile, CopiesLeftByDeadProcessesGoAtTheNextWrite) {
 
 namespace {
 
+constexpr const char *kRaid = "nvmeMgmt-vmhba2";
+
+// The RAID settings as a read answers them.
+struct Settings {
+    uint8_t autoRebuild = 0xFF;
+    uint8_t rate = 0xFF;
+    bool operator==(const Settings &o) const { return autoRebuild == o.autoRebuild && rate == o.rate; }
+};
+std::ostream &operator<<(std::ostream &os, const Settings &s) {
+    return os << "{auto rebuild " << int(s.autoRebuild) << ", rate " << int(s.rate) << "}";
+}
+Settings settings() {
+    const AdminResult r = admin(kRaid, configRead());
+    return {r.data[8], r.data[9]};
+}
+
+// Another process's change of the RAID settings.
+void changedElsewhere(uint32_t cdw14) {
+    inChild<AdminResult>({}, [cdw14] { return admin(kRaid, configWrite(cdw14)); });
+}
+
+// `text` with its first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST(HostFile, EachCommandSeesTheFileAsAnotherProcessLeftIt) {
+    Host host("full.json");
+    const std::string path = host.path;
+    struct Seen {
+        Settings first, replacedByAnother, rewrittenInPlace, ownChange, replacedAfterOwnChange;
+    };
+    const Seen s = inChild<Seen>(host.env(), [&path] {
+        Seen seen;
+        seen.first = settings();
+        changedElsewhere(0x2001);  // low, auto rebuild on: a copy renamed over the file
+        seen.replacedByAnother = settings();
+        // The same file rewritten in place, as an editor does.
+        qtztest::writeFile(path, replaced(replaced(qtztest::readFile(path), "\"bga_rate\": 32", "\"bga_rate\": 2"),
+                                          "\"auto_rebuild_on\": 1", "\"auto_rebuild_on\": 0"));
+        seen.rewrittenInPlace = settings();
+        admin(kRaid, configWrite(0x0001));  // high, on: this process's own write
+        seen.ownChange = settings();
+        changedElsewhere(0x2000);  // low, off
+        seen.replacedAfterOwnChange = settings();
+        return seen;
+    });
+    EXPECT_EQ(s.first, (Settings{1, 2}));
+    EXPECT_EQ(s.replacedByAnother, (Settings{1, 0x20}));
+    EXPECT_EQ(s.rewrittenInPlace, (Settings{0, 2}));
+    EXPECT_EQ(s.ownChange, (Settings{1, 0}));
+    EXPECT_EQ(s.replacedAfterOwnChange, (Settings{0, 0x20}));
+}
+
+TEST(HostFile, ChangesKeepWhatAnotherProcessWrote) {
+    Host host("full.json");
+    const Settings after = inChild<Settings>(host.env(), [] {
+        settings();
+        changedElsewhere(0x2001);
+        // A change of another controller, then a read of this one.
+        admin("nvmeMgmt-vmhba3", configWrite(0x0000));
+        return settings();
+    });
+    EXPECT_EQ(after, (Settings{1, 0x20}));
+    EXPECT_NE(qtztest::readFile(host.path).find("\"bga_rate\": 32"), std::string::npos);
+}
+
+namespace {
+
+// A symbolic link planted where a writer makes its copy of the host file.
+struct PlantedCase {
+    const char *name;
+    bool targetExists;  // else the link dangles
+    bool ofDeadProcess; // at the copy name of a process that is gone, else of the writer itself
+};
+void PrintTo(const PlantedCase &c, std::ostream *os) { *os << c.name; }
+class PlantedLink : public ::testing::TestWithParam<PlantedCase> {};
+
+bool present(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+TEST_P(PlantedLink, NeverFollowedAndTheHostFileWritten) {
+    const PlantedCase c = GetParam();
+    Host host("full.json");
+    ASSERT_EQ(chmod(host.path.c_str(), 0640), 0);
+    const std::string target = host.dir.file("precious");
+    if (c.targetExists) qtztest::writeFile(target, "precious bytes\n");
+    pid_t dead = 0;
+    if (c.ofDeadProcess) {
+        dead = fork();
+        if (dead == 0) _exit(0);
+        waitpid(dead, nullptr, 0);
+        ASSERT_EQ(symlink(target.c_str(), (host.path + ".tmp." + std::to_string(dead)).c_str()), 0);
+    }
+    const std::string hostPath = host.path;
+    struct Written {
+        uint32_t status;
+        pid_t pid;
+    };
+    const Written w = inChild<Written>(host.env(), [&] {
+        const std::string own = hostPath + ".tmp." + std::to_string(getpid());
+        if (!c.ofDeadProcess && symlink(target.c_str(), own.c_str()) != 0) return Written{0xFFFFFFFF, getpid()};
+        return Written{admin(kRaid, configWrite(0x2001)).status, getpid()};
+    });
+    EXPECT_EQ(w.status, 0u);
+    // The link's target is as it was, or still absent.
+    if (c.targetExists)
+        EXPECT_EQ(qtztest::readFile(target), "precious bytes\n");
+    else
+        EXPECT_FALSE(present(target));
+    EXPECT_FALSE(present(host.path + ".tmp." + std::to_string(c.ofDeadProcess ? dead : w.pid)));
+    // The host file is a whole regular file with the change, its mode kept.
+    struct stat st;
+    ASSERT_EQ(lstat(host.path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(inChild<Settings>(host.env(), settings), (Settings{1, 0x20}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, PlantedLink,
+                         ::testing::Values(PlantedCase{"AtTheWritersOwnCopyName", true, false},
+                                           PlantedCase{"DanglingAtTheWritersOwnCopyName", false, false},
+                                           PlantedCase{"AtADeadProcessesCopyName", true, true},
+                                           PlantedCase{"DanglingAtADeadProcessesCopyName", false, true}),
+                         [](const ::testing::TestParamInfo<PlantedCase> &info) { return std::string(info.param.name); });
+
+// A copy that an earlier process of the same pid left behind is replaced,
+// not written through, and the write goes on.
+TEST(HostFile, LeftoverCopyOfTheSamePidIsReplaced) {
+    Host host("full.json");
+    const std::string hostPath = host.path;
+    const uint32_t status = inChild<uint32_t>(host.env(), [&] {
+        qtztest::writeFile(hostPath + ".tmp." + std::to_string(getpid()), "{\"adap");
+        return admin(kRaid, configWrite(0x2001)).status;
+    });
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(inChild<Settings>(host.env(), settings), (Settings{1, 0x20}));
+}
+
+namespace {
+
 struct BrokenCase {
     const char *name;
     std::string text;

@@ -62,6 +62,12 @@ struct Exchange {
     AdminResult receive;
 };
 
+// Two answers of one process, in the order of its commands.
+struct TwoResults {
+    AdminResult first;
+    AdminResult second;
+};
+
 // A Send and then a Receive of receiveLength bytes, in one process.
 Exchange exchange(const Host &host, const std::vector<uint8_t> &message, uint32_t receiveLength) {
     return inChild<Exchange>(host.env(), [&] {
@@ -146,12 +152,8 @@ TEST(NvmeMiEndpoint, ReceiveWithNothingStagedIsACommandSequenceError) {
 
 TEST(NvmeMiEndpoint, AReceiveTakesTheResponseAway) {
     Host host("full.json");
-    struct Three {
-        AdminResult first;
-        AdminResult second;
-    };
-    const Three t = inChild<Three>(host.env(), [] {
-        Three x;
+    const TwoResults t = inChild<TwoResults>(host.env(), [] {
+        TwoResults x;
         admin(kSig, miSendCmd(miCommand(0x05, 0, 4)));
         x.first = admin(kSig, miReceiveCmd(4096));
         x.second = admin(kSig, miReceiveCmd(4096));
@@ -199,7 +201,7 @@ TEST(NvmeMiEndpoint, CarriedCommandFailuresAreInTheCompletion) {
     };
     const Case cases[] = {
         {"opcode not carried", adminCommand(0x15, 0, 0), 0x001u << 17},
-        {"no SSD on the slot", adminCommand(0xC2, 9, 1, 0x06), 0x002u << 17},
+        {"identify of an unknown CNS of the SSD", adminCommand(0xC2, 1, 0x55, 0x06), 0x002u << 17},
     };
     for (const Case &c : cases) {
         Host host("full.json");
@@ -208,6 +210,52 @@ TEST(NvmeMiEndpoint, CarriedCommandFailuresAreInTheCompletion) {
         EXPECT_EQ(e.receive.data[4], 0) << c.name;
         EXPECT_EQ(u32(e.receive.data + 16), c.dword3) << c.name;
     }
+}
+
+// A backend pass-through to a slot without an SSD is not delivered: the Send
+// fails as the pass-through would, and no response is staged, not even the
+// one an earlier Send left.
+TEST(NvmeMiEndpoint, PassThroughToASlotWithoutAnSsdFailsTheSend) {
+    for (uint32_t length : {4120u, 4096u}) {
+        Host host("full.json");
+        std::vector<uint8_t> message = adminCommand(0xC2, 9, 1, 0x06);
+        if (length == 4096) message.resize(4096);
+        struct Run {
+            AdminResult earlier;
+            AdminResult send;
+            AdminResult receive;
+        };
+        const Run r = inChild<Run>(host.env(), [&] {
+            Run x;
+            x.earlier = admin(kSig, miSendCmd(miCommand(0x05, 0, 4)));
+            x.send = admin(kSig, miSendCmd(message));
+            x.receive = admin(kSig, miReceiveCmd(length));
+            return x;
+        });
+        EXPECT_EQ(r.earlier.status, 0u) << length;
+        EXPECT_NE(r.send.status, 0u) << length;
+        EXPECT_EQ(r.send.sct() << 8 | r.send.sc(), 0x002) << length;
+        EXPECT_EQ(r.receive.sc(), 0x0C) << length;
+        EXPECT_FALSE(r.receive.touched) << length;
+    }
+}
+
+// The response a Send staged is the process's own: another process's write
+// of the host file in between neither drops it nor answers for it.
+TEST(NvmeMiEndpoint, StagedResponseOutlivesAnotherProcessesWrite) {
+    Host host("full.json");
+    // The Receive after the other process's VPD write, then a read of it.
+    const TwoResults r = inChild<TwoResults>(host.env(), [] {
+        TwoResults x;
+        admin(kSig, miSendCmd(miCommand(0x05, 4, 3)));
+        inChild<AdminResult>({}, [] { return admin(kSig, miSendCmd(miCommand(0x06, 4, 3, {'a', 'b', 'c'}))); });
+        x.first = admin(kSig, miReceiveCmd(4096));
+        admin(kSig, miSendCmd(miCommand(0x05, 4, 3)));
+        x.second = admin(kSig, miReceiveCmd(4096));
+        return x;
+    });
+    EXPECT_EQ(bytes(r.first, 8, 3), std::vector<uint8_t>(3, 0xFF));
+    EXPECT_EQ(bytes(r.second, 8, 3), (std::vector<uint8_t>{'a', 'b', 'c'}));
 }
 
 TEST(NvmeMiEndpoint, ShortAdminMessageIsAnInvalidCommandSize) {

@@ -58,6 +58,30 @@ constexpr QTZ_U32 kExtCapAer = 1;
 constexpr QTZ_U32 kAerUncorrectable = 0x4;
 constexpr QTZ_U32 kAerCorrectable = 0x10;
 
+// The Link Status fields as the report names them: Current Link Speed in
+// bits 16 to 19 of the dword, and the whole Negotiated Link Width field,
+// bits 20 to 25, so that a x16 or x32 link is not taken for another width.
+struct LinkValue {
+    QTZ_U32 value;
+    const char *text;
+};
+const LinkValue kLinkSpeeds[] = {
+    {2, "Link Speed: Gen2 5.0 GT/s\n\r"},  {3, "Link Speed: Gen3 8.0 GT/s\n\r"},
+    {4, "Link Speed: Gen4 16.0 GT/s\n\r"}, {5, "Link Speed: Gen5 32.0 GT/s\n\r"},
+    {6, "Link Speed: Gen6 64.0 GT/s\n\r"},
+};
+const LinkValue kLinkWidths[] = {
+    {2, "Link Width: x2\n\r"},   {4, "Link Width: x4\n\r"},   {8, "Link Width: x8\n\r"},
+    {12, "Link Width: x12\n\r"}, {16, "Link Width: x16\n\r"}, {32, "Link Width: x32\n\r"},
+};
+
+// The line of a field's value; a value the table does not name gets `other`.
+template <size_t N> const char *linkText(const LinkValue (&table)[N], QTZ_U32 value, const char *other) {
+    for (const LinkValue &row : table)
+        if (row.value == value) return row.text;
+    return other;
+}
+
 const struct option kPcieOptions[] = {
     {"id", required_argument, NULL, 'i'},
     CLI_LONG_OUTPUT,
@@ -163,17 +187,8 @@ void kpv_backend_PCIe_checking(QTZ_U8 device_id) {
     QTZ_U32 link = 0;
     if (!pio_CfgRd(device_id, pos + kPciExpressLink, &link)) return;
 
-    switch ((link >> 16) & 0xF) {
-    case 3: fputs("Link Speed: Gen3 8.0 GT/s\n\r", stream); break;
-    case 2: fputs("Link Speed: Gen2 5.0 GT/s\n\r", stream); break;
-    default: fputs("Link Speed: Gen1 2.5GT/s\n\r", stream); break;
-    }
-    switch ((link >> 20) & 0xF) {
-    case 8: fputs("Link Width: x8\n\r", stream); break;
-    case 4: fputs("Link Width: x4\n\r", stream); break;
-    case 2: fputs("Link Width: x2\n\r", stream); break;
-    default: fputs("Link Width: x1\n\r", stream); break;
-    }
+    fputs(linkText(kLinkSpeeds, (link >> 16) & 0xF, "Link Speed: Gen1 2.5GT/s\n\r"), stream);
+    fputs(linkText(kLinkWidths, (link >> 20) & 0x3F, "Link Width: x1\n\r"), stream);
 
     const QTZ_U32 aer = pci_find_exp_cap(device_id, 0x100, kExtCapAer);
     if (aer == 0) return;

@@ -21,12 +21,6 @@ constexpr uint8_t kInnerFirmwareDownload = 0x11;
 constexpr uint8_t kInnerFormatNvm = 0x80;
 constexpr uint16_t kSsdVendorId = 0x1FA0;
 
-Pd *ssdOf(Controller &c, uint32_t rcSlot) {
-    for (auto &p : c.pds)
-        if (p.ssd_adapter_id == rcSlot) return &p;
-    return nullptr;
-}
-
 void ssdControllerData(const Pd &p, uint8_t *d) {
     put16(d + 0, kSsdVendorId);
     put16(d + 2, kSsdVendorId);
@@ -86,7 +80,8 @@ NvmeStatus ssdIdentify(const Pd &p, Request &req) {
 }  // namespace
 
 NvmeStatus backendPassthru(Ctx &ctx, Request &req) {
-    Pd *ssd = ssdOf(ctx.ctrl, req.nsid);
+    // A slot that holds no SSD answers no command: the pass-through fails.
+    Pd *ssd = ctx.ctrl.ssdOn(req.nsid);
     if (ssd == nullptr) return kInvalidField;
     // Only plain commands with PRP data reach the SSDs.
     if ((req.cdw[14] & 0xFF00) != 0) return kInvalidField;

@@ -17,7 +17,8 @@ namespace {
 constexpr NvmeStatus kCommandSequenceError = 0x00C;
 constexpr uint8_t kRorResponse = 0x80;
 // The admin commands a message may carry: they only read.
-constexpr uint8_t kCarriedAdmin[] = {0x02, 0x06, 0xC2};
+constexpr uint8_t kBackendPassthruRead = 0xC2;
+constexpr uint8_t kCarriedAdmin[] = {0x02, 0x06, kBackendPassthruRead};
 constexpr unsigned kCompletionStatusShift = 17;  // completion dword 3: status field from bit 17
 
 // A VPD Read or Write must lie within the VPD.
@@ -62,14 +63,22 @@ void runMiCommand(Ctx &ctx, const std::vector<uint8_t> &message, MiResponse &r) 
     }
 }
 
-void runAdminCommand(Ctx &ctx, const std::vector<uint8_t> &message, MiResponse &r) {
+// Returns the status of the Send itself: not success when the message
+// cannot be delivered, and then no response is staged.
+NvmeStatus runAdminCommand(Ctx &ctx, const std::vector<uint8_t> &message, MiResponse &r) {
     nvmemi_admin_command_request_message request;
     std::memset(&request, 0, sizeof request);
     if (message.size() < NVMEMI_ADMIN_REQUEST_DATA_OFFSET) {
         r.status = NVMEMI_STATUS_INVALID_COMMAND_SIZE;
-        return;
+        return kSuccess;
     }
     std::memcpy(&request, message.data(), std::min(message.size(), sizeof request));
+    // A backend pass-through goes to the SSD on the RC/Slot of SQE dword 1.
+    // With no SSD there the endpoint has nowhere to deliver it: the Send
+    // fails as the pass-through itself does, rather than stage a response
+    // of zero data that reads as an answer.
+    if (request.Opcode == kBackendPassthruRead && ctx.ctrl.ssdOn(request.Submission_Queue_Entry_Dword1) == nullptr)
+        return kInvalidField;
     uint8_t data[NVMEMI_ADMIN_DATA_SIZE] = {};
     NvmeStatus status = kInvalidOpcode;
     Request inner;
@@ -102,12 +111,15 @@ void runAdminCommand(Ctx &ctx, const std::vector<uint8_t> &message, MiResponse &
     const uint32_t wanted = request.Data_Length;
     const size_t staged = wanted == 0 || wanted > sizeof data ? sizeof data : wanted;
     r.data.assign(data, data + staged);
+    return kSuccess;
 }
 
 }  // namespace
 
 NvmeStatus miSend(Ctx &ctx, Request &req) {
     if (req.direction != 0) return kInvalidField;
+    // A response staged by an earlier Send answers no later message.
+    ctx.rt.miResponse.reset();
     // The message is the transfer, of its own length: CDW11 rounds it down.
     std::vector<uint8_t> message(req.length);
     message.resize(req.fromHost(message.data(), message.size()));
@@ -122,7 +134,7 @@ NvmeStatus miSend(Ctx &ctx, Request &req) {
         runMiCommand(ctx, message, r);
         break;
     case NVMEMI_MSG_TYPE_ADMIN_COMMAND:
-        runAdminCommand(ctx, message, r);
+        if (const NvmeStatus refused = runAdminCommand(ctx, message, r)) return refused;
         break;
     default:
         r.status = NVMEMI_STATUS_INVALID_PARAMETER;
