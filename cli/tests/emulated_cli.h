@@ -17,6 +17,16 @@
 
 namespace clitest {
 
+// Where the program finds the host tools of the boot-volume scan: the
+// emulated host's own, or nowhere (PATH holds only the system's folders).
+enum class HostTools { Emulated, None };
+
+inline std::string pathWith(HostTools tools) {
+    if (tools == HostTools::None) return "/usr/bin:/bin";
+    const char *path = getenv("PATH");
+    return qtztest::buildPath("platform/tools") + ":" + (path ? path : "/usr/bin:/bin");
+}
+
 struct CliResult {
     std::string stream;  // what the command wrote to stream
     std::string out;     // standard output: the status lines
@@ -28,7 +38,7 @@ struct CliResult {
 
 class EmulatedHost {
 public:
-    explicit EmulatedHost(const std::string &hostJson) {
+    explicit EmulatedHost(const std::string &hostJson, HostTools tools = HostTools::Emulated) : tools_(tools) {
         qtztest::writeFile(host(), hostJson);
         // Start-up (discovery, the boot-volume scan, the controller
         // information read) sends the same commands before every command
@@ -59,13 +69,8 @@ public:
         qtztest::writeFile(log(), "");
         std::vector<std::string> argv = {qtztest::buildPath("cli/qtz_cli")};
         argv.insert(argv.end(), words.begin(), words.end());
-        const char *path = getenv("PATH");
-        const qtztest::RunResult run = qtztest::run(
-            argv,
-            {{"QTZEMU_HOST", host()},
-             {"QTZEMU_LOG", log()},
-             {"PATH", qtztest::buildPath("platform/tools") + ":" + (path ? path : "/usr/bin:/bin")}},
-            input);
+        const qtztest::RunResult run =
+            qtztest::run(argv, {{"QTZEMU_HOST", host()}, {"QTZEMU_LOG", log()}, {"PATH", pathWith(tools_)}}, input);
         CliResult r;
         r.stream = qtztest::readFile(streamFile);
         r.out = run.out;
@@ -83,6 +88,7 @@ private:
     }
 
     qtztest::TempDir dir_;
+    HostTools tools_;
     size_t startupCount_ = 0;
 };
 
