@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Functions/simple/info.h"
 #include "array_cli.h"
+#include "child_run.h"
 
 namespace guardtest {
 
@@ -74,6 +76,22 @@ inline std::string faultsOf(const Undecided &u, const std::string &hostJson, siz
     if (!u.bootIdentifyFails) return u.faults;
     const size_t n = startupIdentifies(hostJson);
     return R"([{"opc": 6, "sc": 6, "count": 1, "skip": )" + std::to_string(earlierStartups * n + n - 1) + "}]";
+}
+
+// Runs the row with the words in a child process on the host (its tools as
+// the condition says), then reads VD `vd` back with the vendor VD read. The
+// result is the handler's, or 99 when the VD is gone.
+inline arraytest::ChildRun runThenReadBack(Command_Info &row, const std::vector<std::string> &words,
+                                           const std::string &hostJson, QTZ_U16 vd, clitest::HostTools tools) {
+    const std::function<int()> handler = arraytest::rowHandler(row, words);
+    return arraytest::inChild(
+        hostJson,
+        [handler, vd] {
+            const int result = handler();
+            NVME_VD_Info info;
+            return QTZ_Adapter_GetSimpleVDInfo(0, vd, &info) == 0 && info.ID == vd ? result : 99;
+        },
+        nullptr, tools);
 }
 
 inline std::string refusal(unsigned vd) {
