@@ -49,12 +49,13 @@ public:
     std::string host() const { return dir_.file("host.json"); }
     std::string log() const { return dir_.file("cmd.log"); }
 
-    // qtz_cli <words> -output <file>; the commands are those after start-up.
-    CliResult run(const std::vector<std::string> &words) {
+    // qtz_cli <words> -output <file>, with `input` on standard input; the
+    // commands are those after start-up.
+    CliResult run(const std::vector<std::string> &words, const std::string &input = std::string()) {
         std::vector<std::string> withOutput = words;
         withOutput.push_back("-output");
         withOutput.push_back(dir_.file("stream.txt"));
-        return afterStartup(runRaw(withOutput));
+        return afterStartup(runRaw(withOutput, input));
     }
 
     // The same without the redirection words, for a command line that must
