@@ -24,8 +24,8 @@ struct QTZSystemDisk {
     QTZ_U16 m_adapter; /* the registry index of this controller */
 };
 
-/* The boot records, and where the scan could not tell whether a controller
- * holds the boot disk: then no record says it does not. */
+/* The boot records, and the controllers for which the scan could not tell
+ * whether they hold the boot disk (their lack of a record proves nothing). */
 typedef struct NVMEDiskManagement NVMEDiskManagement, *PNVMEDiskManagement;
 struct NVMEDiskManagement {
     PQTZSystemDisk m_os_devs[QTZ_MAX_OS_DISKS];
@@ -36,8 +36,8 @@ struct NVMEDiskManagement {
     QTZ_BOOLEAN (*addOSDisk)(PNVMEDiskManagement manager, PDevice device, const char *path, QTZ_U8 nsid,
                              QTZ_U16 adapter);
     void (*Final)(PNVMEDiskManagement manager);
-    QTZ_BOOLEAN m_scan_undecided;                 /* no controller is decided */
-    QTZ_BOOLEAN m_undecided[QTZ_MAX_DEVICES];     /* by registry index */
+    QTZ_BOOLEAN m_scan_undecided;             /* no controller is decided */
+    QTZ_BOOLEAN m_undecided[QTZ_MAX_DEVICES]; /* by registry index */
 };
 
 extern NVMEDiskManagement g_NVMEDiskManagement;
