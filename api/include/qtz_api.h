@@ -75,9 +75,20 @@ typedef NVME_NS_Info NVME_NS_Info_Request, *PNVME_NS_Info_Request;
 /* Fills ns_info with numOfNS namespace records of the controller (at most
  * those one reply holds); 0 success, 1 failure (the status line is printed). */
 QTZ_U32 QTZ_NS_GetInfo(QTZ_U8 adapter_id, PNVME_NS_Info_Request ns_info, QTZ_U32 numOfNS);
-/* 0x100 when a namespace of VD vd_id on the controller holds the host's boot
- * volume, 0 when none does, 1 when the controller's records cannot be read
- * (which does not mean the VD holds it). maxNS is the controller's MaxNS. */
+/* The answers of QTZ_VD_Has_OS. Only QTZ_VD_OS_HOLDS says that the VD holds
+ * the boot volume, and only QTZ_VD_OS_NONE that it does not: a guard that
+ * deletes or erases refuses on QTZ_VD_OS_UNDECIDED as on QTZ_VD_OS_HOLDS. */
+#define QTZ_VD_OS_NONE 0x0
+/* Cannot tell: the controller's namespace records or its information could
+ * not be read, or the boot-volume scan could not decide for the controller
+ * (a host tool failed, or the boot record of a controller that holds the
+ * boot disk could not be made). */
+#define QTZ_VD_OS_UNDECIDED 0x1
+#define QTZ_VD_OS_HOLDS 0x100
+
+/* Whether a namespace of VD vd_id on the controller holds the host's boot
+ * volume: one of the QTZ_VD_OS_* answers above. maxNS is the controller's
+ * MaxNS. */
 QTZ_U32 QTZ_VD_Has_OS(QTZ_U8 adapter_id, QTZ_U16 vd_id, QTZ_U8 maxNS);
 
 #endif

@@ -83,7 +83,9 @@ std::string scanAndAsk(const ScanRow &row, const std::string &path)
         text += answer;
     }
     QTZ_Final();
-    return text + " after=" + std::to_string(manager->m_os_count);
+    // Shut-down forgets the records and what the scan could not decide.
+    const bool forgotten = NVMEDiskManagement_isDecided(manager, 0) && NVMEDiskManagement_isDecided(manager, 1);
+    return text + " after=" + std::to_string(manager->m_os_count) + (forgotten ? "" : " still undecided");
 }
 
 class BootVolume : public ::testing::TestWithParam<ScanRow> {};
@@ -102,21 +104,36 @@ TEST_P(BootVolume, ScanAndCheck)
 }
 
 // Two controllers of the maker with the same VD and namespace ids; the
-// boot disk is on the controller that `boot` names.
-std::string twoControllers(const char *bootAdapter)
+// boot disk is on the controller that `boot` names. `extra` adds keys to
+// the host (a tool that fails) or to the first controller (its faults).
+std::string twoControllers(const char *bootAdapter, const std::string &extra = "",
+                           const std::string &firstExtra = "")
 {
     return std::string(R"({"adapters": [
       {"name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
        "info": {"max_ns": 8, "max_vd": 4, "features": "0x0E"},
        "vds": [{"id": 0, "raid_mode": 1, "members": [0, 1]}, {"id": 1, "raid_mode": 0, "members": [2]}],
        "namespaces": [{"nsid": 1, "device_type": 1, "parent": 0, "status": 5},
-                      {"nsid": 2, "device_type": 1, "parent": 1, "status": 5}]},
+                      {"nsid": 2, "device_type": 1, "parent": 1, "status": 5}])") + firstExtra + R"(},
       {"name": "vmhba3", "signature": "nvmeMgmt-vmhba3",
        "info": {"max_ns": 8, "max_vd": 4, "features": "0x0E"},
        "vds": [{"id": 0, "raid_mode": 1, "members": [0, 1]}],
        "namespaces": [{"nsid": 1, "device_type": 1, "parent": 0, "status": 5}]}],
-     "boot": {"adapter": ")") + bootAdapter + R"(", "nsid": 1, "uuid": "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1"}})";
+     "boot": {"adapter": ")" + bootAdapter + R"(", "nsid": 1, "uuid": "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1"})" +
+           extra + "}";
 }
+
+// A host tool that answers with `output` and then fails as `failure` says
+// (an exit status or a signal), for the boot disk on the first controller.
+std::string failingTool(const char *tool, const char *output, const char *failure, const char *adapter = nullptr)
+{
+    std::string entry = std::string(R"({"tool": ")") + tool + R"(", "output": ")" + output + "\", " + failure;
+    if (adapter != nullptr)
+        entry += std::string(R"(, "adapter": ")") + adapter + "\"";
+    return twoControllers("vmhba2", R"(, "tool_output": [)" + entry + "}]");
+}
+
+const char kBootUuid[] = "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1\\n";
 
 const char *const kAllRuns =
     "esxcfg-info -b\nesxcfg-scsidevs -f\n"
@@ -174,6 +191,27 @@ std::vector<ScanRow> scanRows()
                   {"opc": "0xE2", "class": "0xE0", "sub": 0, "skip": 2, "count": 1, "sc": 6}]}],
       "boot": {"adapter": "vmhba2", "nsid": 1, "uuid": "6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1"}})");
 
+    static const std::string infoFails = failingTool("esxcfg-info", kBootUuid, R"("exit_status": 1)");
+    static const std::string infoKilled = failingTool("esxcfg-info", kBootUuid, R"("signal": 9)");
+    static const std::string infoGarbage = failingTool("esxcfg-info", "#@!\\t~\\n", R"("exit_status": 0)");
+    static const std::string infoSilent = failingTool("esxcfg-info", "", R"("exit_status": 0)");
+    static const std::string scsidevsFails = failingTool("esxcfg-scsidevs", "", R"("exit_status": 2)");
+    static const std::string scsidevsKilled = failingTool("esxcfg-scsidevs", "", R"("signal": 11)");
+    static const std::string scsidevsGarbage = failingTool("esxcfg-scsidevs", "garbage\\n", R"("exit_status": 0)");
+    static const std::string scsidevsNoDisk = failingTool(
+        "esxcfg-scsidevs", ":5  /vmfs/devices/disks/:5  6553a1f2-8c4e07b9-3d1a-0c42a1f0b4d1  vfat\\n",
+        R"("exit_status": 0)");
+    static const std::string esxcliFailsOnSecond = failingTool("esxcli", "", R"("exit_status": 1)", "vmhba3");
+    static const std::string esxcliKilledOnFirst = failingTool("esxcli", "", R"("signal": 9)", "vmhba2");
+    static const std::string esxcliGarbageOnFirst = failingTool("esxcli", "garbage\\n", R"("exit_status": 0)", "vmhba2");
+    // Discovery identifies the first controller twice; the third Identify is
+    // the boot record's.
+    static const std::string bootIdentifyFails =
+        twoControllers("vmhba2", "", R"(, "faults": [{"opc": 6, "skip": 2, "count": 1, "sc": 6}])");
+    const char *const infoOnly = "esxcfg-info -b\n";
+    const char *const infoAndScsidevs = "esxcfg-info -b\nesxcfg-scsidevs -f\n";
+    const std::vector<Query> everyVd = {{0, 0, 8}, {0, 1, 8}, {1, 0, 8}};
+
     std::string manyRuns = "esxcfg-info -b\nesxcfg-scsidevs -f\n";
     for (int i = 0; i < 34; i++)
         manyRuns += "esxcli nvme device namespace list -A vmhba" + std::to_string(i + 2) + "\n";
@@ -191,9 +229,14 @@ std::vector<ScanRow> scanRows()
          "records=1 [0:1] 0x0 0x100 after=0", kAllRuns, ""},
         {"EmptyFirstLineEndsTheScan", noBoot.c_str(), kAllTools, 0, {{0, 0, 8}}, "records=0 0x0 after=0",
          "esxcfg-info -b\n", ""},
+        // A tool that cannot be started decides nothing: every VD of every
+        // controller is undecided.
         {"MissingToolEndsTheScan", onFirst.c_str(), {"esxcfg-info", "esxcli"}, 0, {{0, 0, 8}},
-         "records=0 0x0 after=0", "esxcfg-info -b\n", ""},
-        {"NoInfoToolNoScan", onFirst.c_str(), {"esxcfg-scsidevs", "esxcli"}, 0, {}, "records=0 after=0", "", ""},
+         "records=0 0x1 after=0", "esxcfg-info -b\n", ""},
+        {"NoInfoToolNoScan", onFirst.c_str(), {"esxcfg-scsidevs", "esxcli"}, 0, {{0, 0, 8}, {1, 0, 8}},
+         "records=0 0x1 0x1 after=0", "", ""},
+        {"NoToolsOnPath", onFirst.c_str(), {}, 0, {{0, 0, 8}, {0, 1, 8}, {1, 0, 8}}, "records=0 0x1 0x1 0x1 after=0",
+         "", ""},
         // The disk name ends at ':'; a namespace id keeps its low 8 bits; a
         // controller whose tool fails is passed over.
         {"DiskNameAndNamespaceId", cutAndWrapped.c_str(), kAllTools, 0, {}, "records=1 [0:44] after=0",
@@ -206,10 +249,40 @@ std::vector<ScanRow> scanRows()
         {"NoControllerNoNamespaceList", noController.c_str(), kAllTools, 0, {}, "records=0 after=0",
          "esxcfg-info -b\nesxcfg-scsidevs -f\n", ""},
         // A controller of another maker (accepted through the filter) is not recorded.
-        {"OtherMakerNotRecorded", otherMaker.c_str(), kAllTools, 0x8086, {}, "records=0 after=0",
+        {"OtherMakerNotRecorded", otherMaker.c_str(), kAllTools, 0x8086, {{0, 0, 8}}, "records=0 0x0 after=0",
          "esxcfg-info -b\nesxcfg-scsidevs -f\nesxcli nvme device namespace list -A vmhba2\n", ""},
-        {"AtMostThirtyTwoRecords", many.c_str(), kAllTools, 0, {}, "records=32 [0:1] [1:1] [2:1] after=0",
+        // The controllers beyond the 32 records hold the boot disk unguarded.
+        {"AtMostThirtyTwoRecords", many.c_str(), kAllTools, 0, {{31, 0, 8}, {32, 0, 8}, {33, 0, 8}},
+         "records=32 [0:1] [1:1] [2:1] 0x0 0x1 0x1 after=0",
          manyRunsText.c_str(), ""},
+        // A tool that fails, is killed or names no disk leaves every
+        // controller undecided (esxcli: the controller it was asked about).
+        // Output that the tools ran to and that places the boot device on
+        // none of the controllers decides: no VD holds it.
+        {"InfoToolExitsNonZero", infoFails.c_str(), kAllTools, 0, everyVd, "records=0 0x1 0x1 0x1 after=0", infoOnly,
+         ""},
+        {"InfoToolKilled", infoKilled.c_str(), kAllTools, 0, everyVd, "records=0 0x1 0x1 0x1 after=0", infoOnly, ""},
+        {"InfoToolPrintsGarbage", infoGarbage.c_str(), kAllTools, 0, everyVd, "records=0 0x0 0x0 0x0 after=0",
+         infoAndScsidevs, ""},
+        {"InfoToolPrintsNothing", infoSilent.c_str(), kAllTools, 0, everyVd, "records=0 0x0 0x0 0x0 after=0", infoOnly,
+         ""},
+        {"ScsidevsExitsNonZero", scsidevsFails.c_str(), kAllTools, 0, everyVd, "records=0 0x1 0x1 0x1 after=0",
+         infoAndScsidevs, ""},
+        {"ScsidevsKilled", scsidevsKilled.c_str(), kAllTools, 0, everyVd, "records=0 0x1 0x1 0x1 after=0",
+         infoAndScsidevs, ""},
+        {"ScsidevsPrintsGarbage", scsidevsGarbage.c_str(), kAllTools, 0, everyVd, "records=0 0x0 0x0 0x0 after=0",
+         infoAndScsidevs, ""},
+        {"ScsidevsLineNamesNoDisk", scsidevsNoDisk.c_str(), kAllTools, 0, everyVd, "records=0 0x1 0x1 0x1 after=0",
+         infoAndScsidevs, ""},
+        {"EsxcliFailsForTheOtherController", esxcliFailsOnSecond.c_str(), kAllTools, 0, everyVd,
+         "records=1 [0:1] 0x100 0x0 0x1 after=0", kAllRuns, ""},
+        {"EsxcliKilledForTheBootController", esxcliKilledOnFirst.c_str(), kAllTools, 0, everyVd,
+         "records=0 0x1 0x1 0x0 after=0", kAllRuns, ""},
+        {"EsxcliGarbageForTheBootController", esxcliGarbageOnFirst.c_str(), kAllTools, 0, everyVd,
+         "records=0 0x0 0x0 0x0 after=0", kAllRuns, ""},
+        // The boot record cannot be made: that controller is undecided.
+        {"BootIdentifyFails", bootIdentifyFails.c_str(), kAllTools, 0, everyVd, "records=0 0x1 0x1 0x0 after=0",
+         kAllRuns, ""},
         // A refused namespace read, a failed one (with its status line) and a
         // failed controller information read each give 1.
         {"UnreadableRecordsGiveOne", failingReads.c_str(), kAllTools, 0, {{0, 0, 8}, {0, 0, 8}, {0, 0, 8}, {0, 0, 8}},

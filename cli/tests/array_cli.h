@@ -103,13 +103,14 @@ struct CommandCase {
     std::string host = "";  // the host file; empty for the table's own
     std::string err = "";
     bool asTyped = false;  // the words stay as typed: stream is standard output
+    clitest::HostTools tools = clitest::HostTools::Emulated;
 };
 inline void PrintTo(const CommandCase &c, std::ostream *os) { *os << c.name; }
 inline std::string caseName(const ::testing::TestParamInfo<CommandCase> &info) { return info.param.name; }
 
 // Runs the case on a fresh copy of its host (tableHost unless it names one).
 inline void expectCase(const CommandCase &c, const std::string &tableHost) {
-    clitest::EmulatedHost host(c.host.empty() ? tableHost : c.host);
+    clitest::EmulatedHost host(c.host.empty() ? tableHost : c.host, c.tools);
     const clitest::CliResult r = c.asTyped ? host.runAsTyped(c.words) : host.run(c.words);
     if (c.asTyped) {
         EXPECT_EQ(r.out, c.stream);

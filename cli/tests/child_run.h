@@ -31,9 +31,11 @@ struct ChildRun {
 
 // Runs body in a child process on the host, after start-up; what it sent
 // after start-up, printed and returned. With `input` the body reads it as
-// its standard input, which then ends.
+// its standard input, which then ends. `tools` says where start-up's
+// boot-volume scan finds the host tools.
 inline ChildRun inChild(const std::string &hostJson, const std::function<int()> &body,
-                        const std::string *input = nullptr) {
+                        const std::string *input = nullptr,
+                        clitest::HostTools tools = clitest::HostTools::Emulated) {
     qtztest::TempDir dir;
     qtztest::writeFile(dir.file("host.json"), hostJson);
     if (input != nullptr) qtztest::writeFile(dir.file("stdin.txt"), *input);
@@ -42,10 +44,9 @@ inline ChildRun inChild(const std::string &hostJson, const std::function<int()> 
     fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
-        const char *path = getenv("PATH");
         setenv("QTZEMU_HOST", dir.file("host.json").c_str(), 1);
         setenv("QTZEMU_LOG", log.c_str(), 1);
-        setenv("PATH", (qtztest::buildPath("platform/tools") + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+        setenv("PATH", clitest::pathWith(tools).c_str(), 1);
         if (!freopen(dir.file("out.txt").c_str(), "w", stdout) || !freopen(dir.file("err.txt").c_str(), "w", stderr))
             _exit(255);
         if (input != nullptr && !freopen(dir.file("stdin.txt").c_str(), "r", stdin)) _exit(255);
@@ -86,7 +87,7 @@ inline std::function<int()> rowHandler(Command_Info &rowOf, const std::vector<st
 // Runs the case's words through the row on the case's host (tableHost when
 // it names none) and compares everything the run gave.
 inline void expectRowCase(Command_Info &rowOf, const CommandCase &c, const std::string &tableHost) {
-    const ChildRun r = inChild(c.host.empty() ? tableHost : c.host, rowHandler(rowOf, c.words));
+    const ChildRun r = inChild(c.host.empty() ? tableHost : c.host, rowHandler(rowOf, c.words), nullptr, c.tools);
     EXPECT_EQ(r.stream, c.stream);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);

@@ -18,6 +18,16 @@
 
 namespace clitest {
 
+// Where the program finds the host tools of the boot-volume scan: the
+// emulated host's own, or nowhere (PATH holds only the system's folders).
+enum class HostTools { Emulated, None };
+
+inline std::string pathWith(HostTools tools) {
+    if (tools == HostTools::None) return "/usr/bin:/bin";
+    const char *path = getenv("PATH");
+    return qtztest::buildPath("platform/tools") + ":" + (path ? path : "/usr/bin:/bin");
+}
+
 struct CliResult {
     std::string stream;  // what the command wrote to stream
     std::string out;     // standard output: the status lines
@@ -29,7 +39,7 @@ struct CliResult {
 
 class EmulatedHost {
 public:
-    explicit EmulatedHost(const std::string &hostJson) {
+    explicit EmulatedHost(const std::string &hostJson, HostTools tools = HostTools::Emulated) : tools_(tools) {
         qtztest::writeFile(host(), hostJson);
         // Start-up (discovery, the boot-volume scan, the controller
         // information read) sends the same commands before every command
@@ -40,21 +50,19 @@ public:
     std::string host() const { return dir_.file("host.json"); }
     std::string log() const { return dir_.file("cmd.log"); }
 
-    // The environment of a run: this host, its command log, the emulated
-    // host tools first on PATH.
+    // The environment of a run: this host, its command log and its host
+    // tools on PATH.
     std::map<std::string, std::string> env() const {
-        const char *path = getenv("PATH");
-        return {{"QTZEMU_HOST", host()},
-                {"QTZEMU_LOG", log()},
-                {"PATH", qtztest::buildPath("platform/tools") + ":" + (path ? path : "/usr/bin:/bin")}};
+        return {{"QTZEMU_HOST", host()}, {"QTZEMU_LOG", log()}, {"PATH", pathWith(tools_)}};
     }
 
-    // qtz_cli <words> -output <file>; the commands are those after start-up.
-    CliResult run(const std::vector<std::string> &words) {
+    // qtz_cli <words> -output <file>, with `input` on standard input; the
+    // commands are those after start-up.
+    CliResult run(const std::vector<std::string> &words, const std::string &input = std::string()) {
         std::vector<std::string> withOutput = words;
         withOutput.push_back("-output");
         withOutput.push_back(dir_.file("stream.txt"));
-        return afterStartup(runRaw(withOutput));
+        return afterStartup(runRaw(withOutput, input));
     }
 
     // The same without the redirection words, for a command line that must
@@ -87,6 +95,7 @@ private:
     }
 
     qtztest::TempDir dir_;
+    HostTools tools_;
     size_t startupCount_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "array_cli.h"
+#include "boot_guard.h"
 #include "child_run.h"
 #include "commands.h"
 #include "shell_capture.h"
@@ -152,8 +153,9 @@ const CommandCase kCases[] = {
      hotkeyHost("0x0E", R"([{"type": 0}, {"type": 1}, {"type": 1}, {"type": 1}])", "[]", "", kMissingCore)},
     {"NoEndPointsNoRegisters", {"hotkey", "-k", "w"}, "", "", 0, {vendorRead(0xE0)}},
     // Option checks.
-    {"RepeatedKeyRunsBothThenRefuses", {"hotkey", "--waiveconfirmation", "-k", "s", "-k", "t"},
-     "Duplicated option specified.\n", "Erase PD ID: 0\nErase PD ID: 1\n", 1, {erase(0), erase(1)}},
+    {"RepeatedKeyRunsBothThenRefuses", {"hotkey", "--waiveconfirmation", "-k", "s", "-k", "u"},
+     "Duplicated option specified.\n", "Erase PD ID: 0\nErase PD ID: 2\n", 1,
+     joined(joined(vdScan(), {erase(0)}), joined(vdScan(), {erase(2)}))},
     {"MissingKey", {"hotkey", "--waiveconfirmation"}, "hotkey: option -k is required\n", "", 1, {}},
     {"Help", {"hotkey", "-h", "-k", "s"}, kHelpPage, "", 0, {}},
     {"UnknownOption", {"hotkey", "-q"}, "", "", 1, {}, "", "hotkey: illegal option -- q\n"},
@@ -237,15 +239,15 @@ const EraseCase kErases[] = {
     {"Yes", {"hotkey", "-k", "s"}, "y\n", kRaidQuestion, "Erase PD ID: 0\n", {erase(0)}},
     {"UpperYesWithMoreOnTheLine", {"hotkey", "-k", "v"}, "Yes please\n", kRaidQuestion, "Erase PD ID: 3\n",
      {erase(3)}},
-    {"No", {"hotkey", "-k", "t"}, "N\n", kRaidQuestion + kCancel, "", {}},
+    {"No", {"hotkey", "-k", "u"}, "N\n", kRaidQuestion + kCancel, "", {}},
     {"AnotherWordThenYes", {"hotkey", "-k", "u"}, "maybe\ny\n", kRaidQuestion + kAgain, "Erase PD ID: 2\n",
      {erase(2)}},
     // An empty line is anything else, and only the first character of each whole line counts.
     {"EmptyLineThenNo", {"hotkey", "-k", "s"}, "\nxy\nn\n", kRaidQuestion + kAgain + kAgain + kCancel, "", {}},
     {"EndOfInputIsNo", {"hotkey", "-k", "s"}, "", kRaidQuestion + kCancel, "", {}},
     {"EndOfInputAfterAWord", {"hotkey", "-k", "s"}, "perhaps", kRaidQuestion + kAgain + kCancel, "", {}},
-    {"WaivedBeforeTheKey", {"hotkey", "--waiveconfirmation", "-k", "t"}, "", "", "Erase PD ID: 1\n", {erase(1)}},
-    {"WaivedAfterTheKeyStillAsks", {"hotkey", "-k", "t", "--waiveconfirmation"}, "n\n", kRaidQuestion + kCancel, "",
+    {"WaivedBeforeTheKey", {"hotkey", "--waiveconfirmation", "-k", "u"}, "", "", "Erase PD ID: 2\n", {erase(2)}},
+    {"WaivedAfterTheKeyStillAsks", {"hotkey", "-k", "u", "--waiveconfirmation"}, "n\n", kRaidQuestion + kCancel, "",
      {}},
     {"JbofQuestion", {"hotkey", "-k", "s"}, "y\n", kJbofQuestion, "Erase PD ID: 0\n", {erase(0)}, "0x08"},
 };
@@ -259,8 +261,129 @@ TEST(HotkeyErase, FailedEraseShowsItsStatusLine) {
     EXPECT_EQ(r.out, "Erase PD ID: 3\nInvalid Field in Command (Status Code: 0x2)\n");
     EXPECT_EQ(r.stream, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(lines(r.commands), std::vector<std::string>{erase(3)});
+    // PD 3 belongs to VD 2, which holds no boot namespace.
+    EXPECT_EQ(lines(r.commands), joined(joined({vendorRead(kVdInfo, 0), vendorRead(kVdInfo, 1), vendorRead(kVdInfo, 2)},
+                                               kOsVolumeCheck),
+                                        {vendorRead(kVdInfo, 3), erase(3)}));
 }
+
+// ---- the boot-volume guard of the delete and the erase -----------------------
+
+// A guard that cannot decide skips each VD it cannot tell about, with its
+// line, and nothing of that delete is sent; the VDs stay.
+class HotkeyDeleteUndecided : public ::testing::TestWithParam<guardtest::Undecided> {};
+
+TEST_P(HotkeyDeleteUndecided, SkipsEveryVdAndTheyStay) {
+    const guardtest::Undecided &u = GetParam();
+    EmulatedHost host(guardtest::withToolOutput(hotkeyHost("0x0E", "[]", guardtest::faultsOf(u, hotkeyHost(), 1)),
+                                                u.toolOutput),
+                      u.tools);
+    const CliResult r = host.run({"hotkey", "-k", "D"});
+    EXPECT_EQ(r.stream, guardtest::refusal(0) + guardtest::refusal(2));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.commands), joined(joined(vdScan(), u.check), u.check));
+    for (const char *vd : {"0", "2"})
+        EXPECT_EQ(host.run({"info", "-o", "vd", "-i", vd}).stream.find(clitest::row(20, "VD ID:", vd)), 0u) << vd;
+}
+INSTANTIATE_TEST_SUITE_P(Guard, HotkeyDeleteUndecided, ::testing::ValuesIn(guardtest::undecidedConditions()),
+                         guardtest::conditionName);
+
+TEST(HotkeyDeleteUndecided, GoesOnWithTheOthers) {
+    // Only the first check's namespace read fails: VD 0 stays, VD 2 goes.
+    EmulatedHost host(hotkeyHost("0x0E", "[]", R"([{"opc": "0xE2", "class": "0xE5", "sub": 0, "reply_status": 4, "count": 1}])"));
+    const CliResult r = host.run({"hotkey", "-k", "D"});
+    EXPECT_EQ(r.stream, guardtest::refusal(0) + "delete VD ID 2 success\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.commands),
+              joined(joined(vdScan(), {vendorRead(kNsInfo)}), joined(kOsVolumeCheck, {vendorSend(0x000204E2)})));
+    EXPECT_EQ(host.run({"info", "-o", "vd", "-i", "0"}).stream.find(clitest::row(20, "VD ID:", "0")), 0u);
+}
+
+struct EraseGuardCase {
+    const char *name;
+    std::vector<std::string> words;
+    std::string input;
+    std::string stream;
+    std::string out;
+    std::vector<std::string> sent;
+    std::string faults = "[]";
+};
+void PrintTo(const EraseGuardCase &c, std::ostream *os) { *os << c.name; }
+
+class HotkeyEraseGuard : public ::testing::TestWithParam<EraseGuardCase> {};
+
+TEST_P(HotkeyEraseGuard, ReadsTheVdsFirst) {
+    const EraseGuardCase &c = GetParam();
+    EmulatedHost host(hotkeyHost("0x0E", "[]", c.faults));
+    const CliResult r = host.run(c.words, c.input);
+    EXPECT_EQ(r.stream, c.stream);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.commands), c.sent);
+}
+
+std::vector<std::string> vdReads(std::initializer_list<unsigned> ids) {
+    std::vector<std::string> reads;
+    for (unsigned id : ids) reads.push_back(vendorRead(kVdInfo, id));
+    return reads;
+}
+
+const std::string kBootMember =
+    "\nUnable to erase PD 1. Because it belongs to VD 0, which contains a OS volume.\n";
+// PD 1 belongs to VD 0 (the boot VD), PD 3 to VD 2, PDs 0 and 2 to none. A
+// refused PD is refused before the question and sends nothing of the erase.
+const EraseGuardCase kEraseGuards[] = {
+    {"BootVdMember", {"hotkey", "-k", "t"}, "y\n", kBootMember, "", joined(vdReads({0}), kOsVolumeCheck)},
+    {"BootVdMemberWaived", {"hotkey", "--waiveconfirmation", "-k", "t"}, "", kBootMember, "",
+     joined(vdReads({0}), kOsVolumeCheck)},
+    {"MemberOfAnotherVd", {"hotkey", "--waiveconfirmation", "-k", "v"}, "", "", "Erase PD ID: 3\n",
+     joined(joined(vdReads({0, 1, 2}), kOsVolumeCheck), {vendorRead(kVdInfo, 3), erase(3)})},
+    {"FreePd", {"hotkey", "--waiveconfirmation", "-k", "s"}, "", "", "Erase PD ID: 0\n", joined(vdScan(), {erase(0)})},
+    {"FreePdAsked", {"hotkey", "-k", "u"}, "y\n", kRaidQuestion, "Erase PD ID: 2\n", joined(vdScan(), {erase(2)})},
+    // A VD whose record cannot be read may hold any PD.
+    {"VdReadFails", {"hotkey", "-k", "s"}, "y\n",
+     "\nUnable to erase PD 0. Because the OS volume check of VD 2 failed.\n", "", vdReads({0, 1, 2}),
+     R"([{"opc": "0xE2", "class": "0xE2", "sub": 0, "cdw14": 2, "reply_status": 4}])"},
+    {"VdReplyWithoutSign", {"hotkey", "--waiveconfirmation", "-k", "u"}, "",
+     "\nUnable to erase PD 2. Because the OS volume check of VD 0 failed.\n", "", vdReads({0}),
+     R"([{"opc": "0xE2", "class": "0xE2", "sub": 0, "cdw14": 0, "bad_sign": true}])"},
+    {"VdReadRefusedInTheCompletion", {"hotkey", "--waiveconfirmation", "-k", "u"}, "",
+     "\nUnable to erase PD 2. Because the OS volume check of VD 1 failed.\n",
+     "Internal Error (Status Code: 0x6)\n", vdReads({0, 1}),
+     R"([{"opc": "0xE2", "class": "0xE2", "sub": 0, "cdw14": 1, "sc": 6}])"},
+    // The boot VD's check cannot read its namespaces.
+    {"BootVdCheckFails", {"hotkey", "-k", "t"}, "y\n",
+     "\nUnable to erase PD 1. Because the OS volume check of VD 0 failed.\n", "",
+     joined(vdReads({0}), {vendorRead(kNsInfo)}),
+     R"([{"opc": "0xE2", "class": "0xE5", "sub": 0, "reply_status": 4}])"},
+};
+INSTANTIATE_TEST_SUITE_P(Erase, HotkeyEraseGuard, ::testing::ValuesIn(kEraseGuards),
+                         [](const ::testing::TestParamInfo<EraseGuardCase> &i) { return std::string(i.param.name); });
+
+// A guard that cannot decide refuses every member of a VD, the boot VD's and
+// the other's, and nothing of the erase is sent; a PD of no VD is erased.
+class HotkeyEraseUndecided : public ::testing::TestWithParam<guardtest::Undecided> {};
+
+TEST_P(HotkeyEraseUndecided, RefusesTheMembers) {
+    const guardtest::Undecided &u = GetParam();
+    const std::string faults = guardtest::faultsOf(u, hotkeyHost(), 1);
+    EmulatedHost host(guardtest::withToolOutput(hotkeyHost("0x0E", "[]", faults), u.toolOutput), u.tools);
+    const CliResult boot = host.run({"hotkey", "-k", "t"}, "y\n");
+    EXPECT_EQ(boot.stream, "\nUnable to erase PD 1. Because the OS volume check of VD 0 failed.\n");
+    EXPECT_EQ(boot.out, "");
+    EXPECT_EQ(lines(boot.commands), joined(vdReads({0}), u.check));
+    if (u.bootIdentifyFails) return;  // the fault held for one start-up only
+    const CliResult other = host.run({"hotkey", "--waiveconfirmation", "-k", "v"});
+    EXPECT_EQ(other.stream, "\nUnable to erase PD 3. Because the OS volume check of VD 2 failed.\n");
+    EXPECT_EQ(other.out, "");
+    EXPECT_EQ(lines(other.commands), joined(vdReads({0, 1, 2}), u.check));
+    const CliResult free = host.run({"hotkey", "--waiveconfirmation", "-k", "s"});
+    EXPECT_EQ(free.out, "Erase PD ID: 0\n");
+    EXPECT_EQ(lines(free.commands), joined(vdScan(), {erase(0)}));
+}
+INSTANTIATE_TEST_SUITE_P(Guard, HotkeyEraseUndecided, ::testing::ValuesIn(guardtest::undecidedConditions()),
+                         guardtest::conditionName);
 
 TEST(HotkeyTraces, DwordsWhileDebugging) {
     const arraytest::ChildRun r = arraytest::inChild(hotkeyHost(), [] {
@@ -268,9 +391,13 @@ TEST(HotkeyTraces, DwordsWhileDebugging) {
         shelltest::Words w({"hotkey", "--waiveconfirmation", "-k", "s"});
         return doHotkey(w.argc(), w.argv(), NULL);
     });
-    EXPECT_EQ(r.stream,
-              "CDW[0] : 0x000000c3\nCDW[1] : 0x00000000\nCDW[10]: 0x00000200\nCDW[14]: 0x00000080\n"
-              "CDW[15]: 0x00000001\n");
+    // The VD reads of the guard, then the erase.
+    std::string vdReads;
+    for (int id = 0; id < 4; ++id)
+        vdReads += "CDW[0] : 0x000000e2\nCDW[12]: 0x000000e2\nCDW[14]: 0x0000000" + std::to_string(id) + "\n";
+    EXPECT_EQ(r.stream, vdReads +
+                            "CDW[0] : 0x000000c3\nCDW[1] : 0x00000000\nCDW[10]: 0x00000200\nCDW[14]: 0x00000080\n"
+                            "CDW[15]: 0x00000001\n");
     EXPECT_EQ(r.out, "Erase PD ID: 0\n");
     const arraytest::ChildRun w = arraytest::inChild(hotkeyHost("0x0E", R"([{"type": 0}])", "[]", "", kRegisters), [] {
             dbg_enable = 1;

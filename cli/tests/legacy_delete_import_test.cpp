@@ -1,6 +1,7 @@
 // The legacy delete and import modules through their own rows: the
 // confirmation read from standard input, the activity and boot-volume
 // guards, and the import of a foreign VD.
+#include "boot_guard.h"
 #include "legacy_run.h"
 
 namespace {
@@ -8,6 +9,7 @@ namespace {
 using arraytest::kNsInfo;
 using arraytest::vendorRead;
 using legacy::Case;
+using arraytest::ChildRun;
 using legacy::pair;
 using legacy::vdActivity;
 using legacy::vdRead;
@@ -71,6 +73,28 @@ INSTANTIATE_TEST_SUITE_P(Legacy, DeleteRow, ::testing::ValuesIn(std::vector<Case
     {"WordAlone", {"delete"}, legacy::helpOf(delete_row), "", 1, {}},
     {"Jbof", {"delete", "-i", "1"}, "This feature is not support JBOF.\n", "", 1, {}, arrayHost("0x08")},
 }), legacy::caseName);
+
+// A guard that cannot decide refuses as it refuses the boot VD (result 1),
+// the boot VD and the idle one alike, after the confirmation and the
+// activity check; nothing of the delete is sent and the VD stays.
+class LegacyDeleteUndecided : public ::testing::TestWithParam<guardtest::Undecided> {};
+
+TEST_P(LegacyDeleteUndecided, RefusesAndTheVdStays) {
+    const guardtest::Undecided &u = GetParam();
+    for (unsigned vd : {0u, 1u}) {
+        SCOPED_TRACE(vd);
+        const std::string host =
+            guardtest::withToolOutput(arrayHost("0x0E", guardtest::faultsOf(u, arrayHost(), 0)), u.toolOutput);
+        const ChildRun r = guardtest::runThenReadBack(delete_row, {"delete", "-i", std::to_string(vd), "--waiveconfirmation"},
+                                                      host, static_cast<QTZ_U16>(vd), u.tools);
+        EXPECT_EQ(r.stream, guardtest::refusal(vd));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.sent, vdRead(vd) + vdActivity(vd) + u.check + std::vector<std::string>{vendorRead(arraytest::kVdInfo, vd)});
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Guard, LegacyDeleteUndecided, ::testing::ValuesIn(guardtest::undecidedConditions()),
+                         guardtest::conditionName);
 
 std::vector<std::string> importOf(unsigned vd) { return pair(0xE2, 0x06, legacy::listOf(vd, 0)); }
 

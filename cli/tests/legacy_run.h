@@ -32,6 +32,7 @@ struct Case {
     std::string host = "";                  // empty for the table's own
     std::optional<std::string> input = {};  // standard input, when the module reads it
     std::string err = "";                   // the parser's own complaints
+    clitest::HostTools tools = clitest::HostTools::Emulated;
 };
 inline void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 inline std::string caseName(const ::testing::TestParamInfo<Case> &info) { return info.param.name; }
@@ -46,12 +47,13 @@ inline std::function<int()> rowHandler(Command_Info &row, const std::vector<std:
 }
 
 inline ChildRun runRow(Command_Info &row, const std::vector<std::string> &words, const std::string &host,
-                       const std::optional<std::string> &input = {}) {
-    return arraytest::inChild(host, rowHandler(row, words), input ? &*input : nullptr);
+                       const std::optional<std::string> &input = {},
+                       clitest::HostTools tools = clitest::HostTools::Emulated) {
+    return arraytest::inChild(host, rowHandler(row, words), input ? &*input : nullptr, tools);
 }
 
 inline void expectCase(Command_Info &row, const Case &c, const std::string &tableHost) {
-    const ChildRun r = runRow(row, c.words, c.host.empty() ? tableHost : c.host, c.input);
+    const ChildRun r = runRow(row, c.words, c.host.empty() ? tableHost : c.host, c.input, c.tools);
     EXPECT_EQ(r.stream, c.stream);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);

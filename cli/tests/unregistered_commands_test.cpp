@@ -10,6 +10,7 @@
 
 #include "Functions/simple/free_pd.h"
 #include "Functions/simple/unregistered.h"
+#include "boot_guard.h"
 #include "child_run.h"
 #include "shell_capture.h"
 
@@ -192,6 +193,30 @@ const CommandCase kDeletes[] = {
     {"UnknownOption", {"delete", "-q"}, "", "", 0, {}, "", "delete: illegal option -- q\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Delete, DeleteCommand, ::testing::ValuesIn(kDeletes), caseName);
+
+// A guard that cannot decide refuses the boot VD and the other alike, as it
+// refuses the boot VD: nothing of the delete is sent and the VD stays.
+class UnregisteredDeleteUndecided : public ::testing::TestWithParam<guardtest::Undecided> {};
+
+TEST_P(UnregisteredDeleteUndecided, RefusesAndTheVdStays) {
+    const guardtest::Undecided &u = GetParam();
+    for (unsigned vd : {0u, 1u}) {
+        SCOPED_TRACE(vd);
+        const std::string host =
+            guardtest::withToolOutput(arrayHost(R"("port_count": 1, "max_pd": 4)",
+                                                R"({"id": 0, "status": 1}, {"id": 1}, {"id": 2, "status": 1}, {"id": 3})",
+                                                guardtest::faultsOf(u, arrayHost(), 0)),
+                                      u.toolOutput);
+        const ChildRun r = guardtest::runThenReadBack(simple_delete_row, {"delete", "-i", std::to_string(vd)}, host,
+                                                      static_cast<QTZ_U16>(vd), u.tools);
+        EXPECT_EQ(r.stream, guardtest::refusal(vd));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.sent, joined(u.check, {vendorRead(arraytest::kVdInfo, vd)}));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Guard, UnregisteredDeleteUndecided, ::testing::ValuesIn(guardtest::undecidedConditions()),
+                         guardtest::conditionName);
 
 TEST(UnregisteredRows, NamesAndTexts) {
     EXPECT_STREQ(simple_create_row.cmd, "create");

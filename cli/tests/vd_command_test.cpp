@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "array_cli.h"
+#include "boot_guard.h"
 #include "commands.h"
 
 namespace {
@@ -209,10 +210,14 @@ const CommandCase kDeletes[] = {
      afterOsCheck(vendorSend(0x000104E2))},
     {"AbsentVd", {"vd", "-a", "delete", "-i", "3"}, "cmd failed.\n", "Invalid LD ID (Status Code: 0x707)\n", 7,
      afterOsCheck(vendorSend(0x000304E2))},
-    // A check that cannot read the namespaces lets the deletion go on.
-    {"UnreadableNamespacesGoOn", {"vd", "-a", "delete", "-i", "0"}, "cmd success\n", "", 0,
-     {vendorRead(kNsInfo), vendorSend(0x000004E2)},
+    // A check that cannot read the namespaces never lets the deletion go on.
+    {"UnreadableNamespacesRefuse", {"vd", "-a", "delete", "-i", "0"},
+     "\nUnable to delete VD 0. Because its OS volume check failed.\n", "", 0, {vendorRead(kNsInfo)},
      withFault(R"({"opc": "0xE2", "class": "0xE5", "sub": 0, "reply_status": 1})")},
+    // The tools place the boot device on none of the controllers: no VD holds it.
+    {"BootDeviceElsewhere", {"vd", "-a", "delete", "-i", "0"}, "cmd success\n", "", 0,
+     afterOsCheck(vendorSend(0x000004E2)),
+     guardtest::withToolOutput(raidHost(), R"({"tool": "esxcfg-info", "output": "\n"})")},
     // The id travels in 16 bits: 65536 is refused, never cut to VD 0.
     {"IdBeyondSixteenBits", {"vd", "-a", "delete", "-i", "65536"}, "-i : invalid id '65536'\n", "", 0, {}},
     {"IdBeyondThirtyTwoBits", {"vd", "-a", "delete", "-i", "4294967297"}, "-i : invalid id '4294967297'\n", "", 0, {}},
@@ -313,6 +318,71 @@ const MadeVd kMade[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Vd, VdMade, ::testing::ValuesIn(kMade),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A guard that cannot decide refuses every VD of the controller, the boot
+// VD and the other alike, sends nothing of the delete, and the VD stays.
+class VdDeleteUndecided : public ::testing::TestWithParam<guardtest::Undecided> {};
+
+TEST_P(VdDeleteUndecided, RefusesAndTheVdStays) {
+    const guardtest::Undecided &u = GetParam();
+    for (unsigned vd : {0u, 1u}) {
+        SCOPED_TRACE(vd);
+        RaidHost h;
+        h.faults = guardtest::faultsOf(u, raidHost(), 1);
+        EmulatedHost host(guardtest::withToolOutput(raidHost(h), u.toolOutput), u.tools);
+        const CliResult r = host.run({"vd", "-a", "delete", "-i", std::to_string(vd)});
+        EXPECT_EQ(r.stream, guardtest::refusal(vd));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(lines(r.commands), u.check);
+        EXPECT_EQ(host.run({"info", "-o", "vd", "-i", std::to_string(vd)}).stream.find(row(20, "VD ID:", std::to_string(vd))),
+                  0u);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Guard, VdDeleteUndecided, ::testing::ValuesIn(guardtest::undecidedConditions()),
+                         guardtest::conditionName);
+
+// The check's controller information read fails (the start-up reads of the
+// host's first run and of this one pass): the VD stays.
+TEST(VdDeleteUndecided, UnreadableInformationRefuses) {
+    size_t startupReads = 0;
+    for (const std::string &l : lines(EmulatedHost(raidHost()).runRaw({"version"}).commands))
+        if (l.find("cdw12=000000e0 ") != std::string::npos) ++startupReads;
+    EmulatedHost host(withFault((R"({"opc": "0xE2", "class": "0xE0", "sub": 0, "sc": 6, "count": 1, "skip": )" +
+                                 std::to_string(2 * startupReads) + "}")
+                                    .c_str()));
+    const CliResult r = host.run({"vd", "-a", "delete", "-i", "1"});
+    EXPECT_EQ(r.stream, guardtest::refusal(1));
+    EXPECT_EQ(r.out, "");  // the information read is silent
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(lines(r.commands), kOsVolumeCheck);
+    EXPECT_EQ(host.run({"info", "-o", "vd", "-i", "1"}).stream.find(row(20, "VD ID:", "1")), 0u);
+}
+
+// esxcli fails for the second controller only: its VDs stay, while the
+// first controller, decided, still deletes the VD without the boot volume.
+TEST(VdDeleteUndecided, EsxcliFailingForOneControllerKeepsOnlyItsVds) {
+    std::string host = raidHost();
+    const std::string second = R"(,
+      {"name": "vmhba3", "signature": "nvmeMgmt-vmhba3",
+       "info": {"port_count": 2, "max_vd": 4, "max_pd": 8, "max_ns": 16, "features": "0x0E"},
+       "pds": [{"id": 0, "status": 1}], "vds": [{"id": 0, "raid_mode": 15, "members": [0]}],
+       "namespaces": [{"nsid": 1, "device_type": 1, "parent": 0, "status": 5}]}],
+  "boot")";
+    host.replace(host.find("}],\n  \"boot\""), 12, "}" + second);
+    EmulatedHost h(guardtest::withToolOutput(
+        host, R"({"tool": "esxcli", "adapter": "vmhba3", "output": "garbage\n", "exit_status": 1})"));
+    const CliResult other = h.run({"1", "vd", "-a", "delete", "-i", "0"});
+    EXPECT_EQ(other.stream, guardtest::refusal(0));
+    EXPECT_EQ(lines(other.commands), (std::vector<std::string>{vendorRead(kNsInfo, 0, "vmhba3"), vendorRead(0xE0, 0, "vmhba3")}));
+    EXPECT_EQ(h.run({"1", "info", "-o", "vd", "-i", "0"}).stream.find(row(20, "VD ID:", "0")), 0u);
+    const CliResult decided = h.run({"vd", "-a", "delete", "-i", "1"});
+    EXPECT_EQ(decided.stream, "cmd success\n");
+    EXPECT_EQ(lines(decided.commands), afterOsCheck(vendorSend(0x000104E2)));
+    EXPECT_EQ(h.run({"vd", "-a", "delete", "-i", "0"}).stream,
+              "\nUnable to delete VD 0. Because it contains a OS volume.\n");
+}
 
 TEST(VdDelete, FreesMembersAndDropsNamespaces) {
     EmulatedHost host(raidHost());

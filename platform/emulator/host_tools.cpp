@@ -1,6 +1,7 @@
 #include "host_tools.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <string_view>
@@ -213,6 +214,12 @@ int runHostTool(const char *tool, const std::string &adapter, ToolScope scope, i
         for (const auto &o : h.tool_output) {
             if (o.tool != tool || (o.adapter && *o.adapter != adapter)) continue;
             std::fputs(o.output.c_str(), stdout);
+            if (o.signal != 0) {
+                // Ended by the signal, as a tool that crashes after what it printed.
+                std::fflush(stdout);
+                std::signal(o.signal, SIG_DFL);
+                std::raise(o.signal);
+            }
             return o.exit_status;
         }
         return body(h, arg);

@@ -29,7 +29,8 @@ enum class ToolScope {
 
 // Runs one host tool: reads the host (QTZEMU_HOST or the default), lets a
 // `tool_output` entry of the host file answer instead when one matches
-// `adapter` (empty: any), else runs `body`. The host `body` sees holds the
+// `adapter` (empty: any), printing its output and then exiting with its
+// status or being killed by its signal, else runs `body`. The host `body` sees holds the
 // boot device, the tool answers and the controllers of `scope`; the others
 // are passed over unread, so that a run costs little however many the host
 // has. Returns the exit status.

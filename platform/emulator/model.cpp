@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <set>
 
@@ -135,9 +136,14 @@ void validateController(const Controller &c, const std::string &where) {
 }
 
 void validateToolOutput(const std::vector<ToolOverride> &tools) {
-    for (const auto &t : tools)
+    for (const auto &t : tools) {
         check(t.tool == "esxcfg-info" || t.tool == "esxcfg-scsidevs" || t.tool == "esxcli",
               "tool_output.tool", "unknown tool '" + t.tool + "'");
+        // A signal that stops the tool instead of ending it would leave its reader waiting.
+        const bool stops = t.signal == SIGSTOP || t.signal == SIGTSTP || t.signal == SIGTTIN || t.signal == SIGTTOU;
+        check(t.signal >= 0 && t.signal <= 31 && !stops, "tool_output.signal",
+              "expected 0 to 31, a signal that ends the tool");
+    }
 }
 
 namespace {

@@ -493,6 +493,7 @@ struct ToolOverride {
     std::optional<std::string> adapter;  // esxcli only: the -A value it answers
     std::string output;
     int32_t exit_status = 0;
+    int32_t signal = 0;  // when not 0: after its output the tool is killed by this signal
 };
 
 struct Host {
@@ -904,6 +905,7 @@ template <class V> void fields(V &v, ToolOverride &t) {
     v("adapter", t.adapter);
     v("output", t.output);
     v("exit_status", t.exit_status);
+    v("signal", t.signal);
 }
 
 template <class V> void fields(V &v, Host &h) {

@@ -351,5 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"TextTooLong", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "identify": {"firmware": "123456789"}}]})"},
                       BrokenCase{"TwoAnswers", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "faults": [{"opc": 6, "sc": 2, "no_data": true}]}]})"},
                       BrokenCase{"RepeatedSignature", R"({"adapters": [{"name": "a", "signature": "s"}, {"name": "b", "signature": "s"}]})"},
+                      // A tool stopped by its signal would never end.
+                      BrokenCase{"ToolStoppedBySignal", R"({"adapters": [], "tool_output": [{"tool": "esxcli", "signal": 19}]})"},
                       BrokenCase{"Empty", ""}),
     [](const ::testing::TestParamInfo<BrokenCase> &i) { return i.param.name; });

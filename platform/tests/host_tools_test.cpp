@@ -77,6 +77,10 @@ std::vector<ToolCase> toolCases() {
          listing("2", "t10.NVMe____" + std::string(40, '_') + "00A0F10000C0B402"), "", 0},
         {"BootDiskNamedByTheHost", "tool-output.json", {"esxcfg-info", "-b"}, "5f3c8a2e-1b7d4c90-6e2a-3cfdfe1a2b30\n", "",
          0},
+        // The tool prints what the host file gives, then a signal ends it.
+        {"KilledBySignalAfterItsOutput", "tool-killed.json", {"esxcfg-info", "-b"}, "5f3c8a2e-1b7d", "", 128 + 9},
+        {"EsxcliKilledForItsAdapter", "tool-killed.json",
+         {"esxcli", "nvme", "device", "namespace", "list", "-A", "vmhba2"}, "garbage\n", "", 128 + 6},
     };
 }
 

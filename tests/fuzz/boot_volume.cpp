@@ -4,7 +4,8 @@
 //
 // Input: the boot records (a count byte, then per record its namespace id
 // and controller), the VD id (two bytes), maxNS (one byte), the controller
-// asked about (one byte), then its answers (see fuzz_controller.h).
+// asked about (one byte: bit 0 the controller, bit 1 the scan undecided,
+// bit 2 that controller undecided), then its answers (see fuzz_controller.h).
 #include <stdlib.h>
 
 #include "function/systemdisk/common/qtz_system_disk.h"
@@ -42,11 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     FILE *saved = stdout;
     stdout = qtzfuzz::devNull();  // status lines of failed reads
+    const QTZ_U8 asked = in.u8();
+    const QTZ_U8 adapter = asked & 1;
+    if (asked & 2) NVMEDiskManagement_setScanUndecided(manager);
+    if (asked & 4) NVMEDiskManagement_setUndecided(manager, adapter);
     qtzfuzz::answerFrom(&in);
-    const QTZ_U32 result = QTZ_VD_Has_OS(static_cast<QTZ_U8>(in.u8() & 1), vdId, maxNS);
+    const QTZ_U32 result = QTZ_VD_Has_OS(adapter, vdId, maxNS);
     qtzfuzz::answerFrom(nullptr);
     stdout = saved;
-    if (result != 0 && result != 1 && result != 0x100) abort();
+    if (result != QTZ_VD_OS_NONE && result != QTZ_VD_OS_UNDECIDED && result != QTZ_VD_OS_HOLDS) abort();
+    // A controller the scan could not decide for is never reported free of the boot volume.
+    if ((asked & 6) != 0 && result == QTZ_VD_OS_NONE) abort();
     manager->Final(manager);
     return 0;
 }

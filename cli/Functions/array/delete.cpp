@@ -8,6 +8,7 @@
 #include "Functions/array/legacy_common.h"
 #include "Functions/array/legacy_requests.h"
 #include "Functions/info/record_printers.h"
+#include "Functions/simple/array_common.h"
 #include "Functions/simple/simple_common.h"
 #include "Functions/simple/vendor_command.h"
 #include "qtz_api.h"
@@ -24,7 +25,6 @@ namespace {
 // The value of --waiveconfirmation: none of the short options'.
 constexpr int kWaiveConfirmation = 2;
 constexpr int kFirstInvalidVdId = 255;
-constexpr QTZ_U32 kHoldsOSVolume = 0x100;
 
 const struct option kLongOptions[] = {
     {"waiveconfirmation", no_argument, NULL, kWaiveConfirmation},
@@ -119,10 +119,7 @@ int doDelete(int argc, char *argv[], PCommand_Info cmdInfo) {
         fprintf(stream, "\nUnable to delete VD %ld. Because BGA is running.\n", shownId(id));
         return 1;
     }
-    if (QTZ_VD_Has_OS(gCurrentAdapter, id, adapterInfoOf(gCurrentAdapter)->MaxNS) == kHoldsOSVolume) {
-        fprintf(stream, "\nUnable to delete VD %ld. Because it is a OS volume.\n", shownId(id));
-        return 1;
-    }
+    if (osVolumeGuardRefuses(id, shownId(id), "\nUnable to delete VD %ld. Because it is a OS volume.\n")) return 1;
     const QTZ_U32 result = QTZ_VD_Delete(gCurrentAdapter, id);
     fprintf(stream, result == 0 ? "Delete VD %ld successfully.\n" : "Failed to delete VD %ld.\n", shownId(id));
     return resultOfStatus(result);

@@ -40,7 +40,6 @@ Command_Info info_row = {"info", static_cast<int>(sizeof "info"), doInfo, info_h
 namespace {
 
 constexpr QTZ_U16 kAll = 255;
-constexpr QTZ_U32 kHoldsOSVolume = 0x100;
 
 enum class Object { None, Hba, Pd, Vd, Ns };
 
@@ -111,7 +110,8 @@ QTZ_U32 getOneLDInfo(QTZ_U16 vdId) {
     const QTZ_U32 result = readVD(gCurrentAdapter, vdId, &info);
     if (result != 0) return result;
     LD_PrintInfo(&info);
-    if (QTZ_VD_Has_OS(gCurrentAdapter, vdId, adapterInfoOf(gCurrentAdapter)->MaxNS) == kHoldsOSVolume)
+    // Only shows: a check that cannot tell marks nothing.
+    if (QTZ_VD_Has_OS(gCurrentAdapter, vdId, adapterInfoOf(gCurrentAdapter)->MaxNS) == QTZ_VD_OS_HOLDS)
         fprintf(stream, fmt_Str, 20, "OS Disk:", "Is");
     NVME_BGA_Status activity;
     if (readVDActivity(gCurrentAdapter, vdId, &activity) == 0) VD_PrintBGAStatus(&activity);

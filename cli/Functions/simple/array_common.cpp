@@ -8,13 +8,6 @@
 #include "Functions/simple/vendor_command.h"
 #include "qtz_api.h"
 
-namespace {
-
-// What QTZ_VD_Has_OS answers for a VD that holds the host's boot volume.
-constexpr QTZ_U32 kHoldsOSVolume = 0x100;
-
-}  // namespace
-
 IdRead readTypedId(const char *text, QTZ_U32 maxId, bool oneBase, QTZ_U32 *id) {
     if (text == NULL || text[0] == '\0' || !isNumber(text)) return kIdNotANumber;
     const QTZ_U32 base = oneBase ? g_oneBaseMode : 0;
@@ -94,16 +87,24 @@ qtz_admin_command_format createVDCommand(QTZ_U8 raidMode, QTZ_U8 stripeCode, QTZ
 
 int sendCreateVD(qtz_admin_command_format &cmd) { return commandResult(sendVendorCommand(cmd, {12, 13, 14})); }
 
-bool vdHoldsOSVolume(QTZ_U16 vdId, long shownId) {
-    // Only 0x100 means the VD holds the boot volume; 1 (its namespaces could
-    // not be read) lets the deletion go on.
-    if (QTZ_VD_Has_OS(gCurrentAdapter, vdId, adapterInfoOf(gCurrentAdapter)->MaxNS) != kHoldsOSVolume) return false;
-    fprintf(stream, "\nUnable to delete VD %ld. Because it contains a OS volume.\n", shownId);
-    return true;
+const char kContainsOSVolume[] = "\nUnable to delete VD %ld. Because it contains a OS volume.\n";
+
+bool osVolumeGuardRefuses(QTZ_U16 vdId, long shownId, const char *holdsText) {
+    switch (QTZ_VD_Has_OS(gCurrentAdapter, vdId, adapterInfoOf(gCurrentAdapter)->MaxNS)) {
+    case QTZ_VD_OS_NONE:
+        return false;
+    case QTZ_VD_OS_HOLDS:
+        fprintf(stream, holdsText, shownId);
+        return true;
+    default:
+        // A check that cannot tell never lets the boot volume go.
+        fprintf(stream, "\nUnable to delete VD %ld. Because its OS volume check failed.\n", shownId);
+        return true;
+    }
 }
 
 int deleteVDUnlessOS(QTZ_U16 vdId, long shownId, QTZ_U16 cdwFlag, std::initializer_list<int> traced) {
-    if (vdHoldsOSVolume(vdId, shownId)) return 0;
+    if (osVolumeGuardRefuses(vdId, shownId, kContainsOSVolume)) return 0;
     qtz_admin_command_format cmd =
         vendorCommand(QTZ_VendorCDW12(QTZ_NVME_CLASS_VD, VendorOp_DeleteVD, vdId), cdwFlag);
     return commandResult(sendVendorCommand(cmd, traced));

@@ -60,11 +60,17 @@ qtz_admin_command_format createVDCommand(QTZ_U8 raidMode, QTZ_U8 stripeCode, QTZ
 // "cmd failed.\n"; returns the handler result.
 int sendCreateVD(qtz_admin_command_format &cmd);
 
-// True when the VD holds the host's boot volume (QTZ_VD_Has_OS with the
-// current controller's MaxNS): the refusal is printed with shownId.
-bool vdHoldsOSVolume(QTZ_U16 vdId, long shownId);
-// Deletes a VD unless it holds the host's boot volume: then it prints the
-// refusal with shownId and sends nothing (result 0). Otherwise
-// VendorOp_DeleteVD with the VD id in CDW12 bits 16-31, traced as the
-// caller's command traces it, and "cmd success\n" or "cmd failed.\n".
+// The OS-volume guard in front of a VD delete (QTZ_VD_Has_OS with the
+// current controller's MaxNS): true, after printing the refusal with
+// shownId, when the VD holds the host's boot volume (`holdsText`, the
+// command's own refusal) or when the check cannot tell ("\nUnable to delete
+// VD %d. Because its OS volume check failed.\n"). False when the VD is known
+// to hold no boot namespace.
+bool osVolumeGuardRefuses(QTZ_U16 vdId, long shownId, const char *holdsText);
+// The vd command's refusal of the VD that holds the boot volume.
+extern const char kContainsOSVolume[];
+// Deletes a VD unless the OS-volume guard refuses it: then it sends nothing
+// (result 0). Otherwise VendorOp_DeleteVD with the VD id in CDW12 bits
+// 16-31, traced as the caller's command traces it, and "cmd success\n" or
+// "cmd failed.\n".
 int deleteVDUnlessOS(QTZ_U16 vdId, long shownId, QTZ_U16 cdwFlag, std::initializer_list<int> traced);

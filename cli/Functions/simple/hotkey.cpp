@@ -101,6 +101,53 @@ char readYesNo() {
     return answer;
 }
 
+// What a VD record read answers when the controller holds no VD of that id:
+// its own "Invalid LD ID".
+constexpr QTZ_U8 kNoSuchVd = 7;
+const char kEraseUndecided[] = "\nUnable to erase PD %ld. Because the OS volume check of VD %ld failed.\n";
+
+bool isMember(const NVME_VD_Info &vd, QTZ_U16 pdId) {
+    const unsigned members = vd.MemberCount < QTZ_VD_MAX_MEMBERS ? vd.MemberCount : QTZ_VD_MAX_MEMBERS;
+    for (unsigned i = 0; i < members; ++i)
+        if (vd.PDIDs[i] == pdId) return true;
+    return false;
+}
+
+// The guard in front of a secure erase: every VD is read as info -o vd
+// reads it, over the ids that view probes and those the controller can
+// hold. A PD that belongs to a VD holding the boot volume, or to one whose
+// check cannot tell, is refused with the reason; so is every PD while a VD
+// record cannot be read, since its members are then unknown. True after
+// printing the refusal.
+bool eraseRefused(QTZ_U16 pdId) {
+    const NVME_Adapter_Info *info = adapterInfoOf(gCurrentAdapter);
+    const unsigned ids = info->PortCount > info->MaxVD ? info->PortCount : info->MaxVD;
+    ReplyBlock reply;
+    for (unsigned id = 0; id < ids; ++id) {
+        const QTZ_U16 vdId = static_cast<QTZ_U16>(id);
+        readVDInfo(gCurrentAdapter, vdId, reply);
+        if (reply.hasSign() && reply.status() == kNoSuchVd) continue;
+        if (!reply.hasSign() || reply.status() != 0) {
+            fprintf(stream, kEraseUndecided, shownId(pdId), shownId(vdId));
+            return true;
+        }
+        const NVME_VD_Info vd = reply.record<NVME_VD_Info>();
+        if (!isMember(vd, pdId)) continue;
+        switch (QTZ_VD_Has_OS(gCurrentAdapter, vd.ID, info->MaxNS)) {
+        case QTZ_VD_OS_NONE:
+            continue;
+        case QTZ_VD_OS_HOLDS:
+            fprintf(stream, "\nUnable to erase PD %ld. Because it belongs to VD %ld, which contains a OS volume.\n",
+                    shownId(pdId), shownId(vd.ID));
+            return true;
+        default:
+            fprintf(stream, kEraseUndecided, shownId(pdId), shownId(vd.ID));
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 QTZ_U32 hotkey_createVD(QTZ_U8 raidDigit, QTZ_U8 drives, QTZ_U8 stripeCode) {
@@ -147,14 +194,16 @@ QTZ_U32 hotkey_deleteVD() {
         return 1;
     }
     for (int n = 0; n < found; ++n) {
-        // The VD that holds the host's boot volume stays, as with vd -a delete.
+        // The VD that holds the host's boot volume, or whose check cannot
+        // tell, stays, as with vd -a delete; the others still go.
         const QTZ_U16 vdId = static_cast<QTZ_U16>(ids[n]);
-        if (!vdHoldsOSVolume(vdId, shownId(vdId))) do_sdeleteVDID(vdId);
+        if (!osVolumeGuardRefuses(vdId, shownId(vdId), kContainsOSVolume)) do_sdeleteVDID(vdId);
     }
     return 0;
 }
 
 QTZ_U32 hotkey_erasePD(QTZ_U16 pdId, QTZ_U8 waive) {
+    if (eraseRefused(pdId)) return 0;
     if (!waive) {
         fputs(adapterIsRaid(adapterInfoOf(gCurrentAdapter)) ? "If PD is a member of VD, the data of VD will be lost.\n"
                                                             : "The data of PD will be lost.\n",

@@ -34,15 +34,16 @@ QTZ_U32 QTZ_VD_Has_OS(QTZ_U8 adapter_id, QTZ_U16 vd_id, QTZ_U8 maxNS)
     /* Zeroed, so records the reply does not carry never match. */
     PNVME_NS_Info records = (PNVME_NS_Info)calloc(maxNS > 0 ? maxNS : 1, sizeof(NVME_NS_Info));
     if (records == nullptr)
-        return 1;
-    QTZ_U32 result = 1;
+        return QTZ_VD_OS_UNDECIDED;
+    /* A read that fails decides nothing, whatever the boot records say. */
+    QTZ_U32 result = QTZ_VD_OS_UNDECIDED;
     NVME_Adapter_Info info;
     memset(&info, 0, sizeof(info));
     if (QTZ_NS_GetInfo(adapter_id, records, maxNS) == 0 && QTZ_Adapter_GetSimpleInfo(adapter_id, &info) == 0) {
-        result = 0;
         PNVMEDiskManagement manager = GetNVMEDiskManagementInstance();
+        result = NVMEDiskManagement_isDecided(manager, adapter_id) ? QTZ_VD_OS_NONE : QTZ_VD_OS_UNDECIDED;
         QTZ_U32 shown = info.MaxNS < maxNS ? info.MaxNS : maxNS;
-        for (QTZ_U8 i = 0; i < manager->m_os_count && result == 0; i++) {
+        for (QTZ_U8 i = 0; i < manager->m_os_count && result != QTZ_VD_OS_HOLDS; i++) {
             PQTZSystemDisk disk = manager->m_os_devs[i];
             /* A boot record speaks only for its own controller. */
             if (disk == nullptr || disk->m_adapter != adapter_id)
@@ -52,7 +53,7 @@ QTZ_U32 QTZ_VD_Has_OS(QTZ_U8 adapter_id, QTZ_U16 vd_id, QTZ_U8 maxNS)
                 if (ns.Status == 0 || ns.ID != vd_id || ns.device_type != kDeviceTypeVD)
                     continue;
                 if (disk->getNSID(disk, adapter_id) == ns.NSID) {
-                    result = 0x100;
+                    result = QTZ_VD_OS_HOLDS;
                     break;
                 }
             }

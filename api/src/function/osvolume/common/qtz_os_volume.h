@@ -6,7 +6,8 @@
 #include "device/common/device_management.h"
 
 /* Finds the controller namespaces that hold the boot volume and records
- * them; quiet on every failure. */
+ * them, and the controllers it could not decide for; quiet on every
+ * failure. */
 void os_vol_scan(PDeviceManagement dm);
 void scanPhysicalDisk(PDeviceManagement dm);
 void addSystemDisk(const char *disk, PDeviceManagement dm);

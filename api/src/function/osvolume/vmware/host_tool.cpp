@@ -13,8 +13,8 @@ extern char **environ;
 namespace {
 
 /* Reads what the pipe holds, handing complete lines to onLine while it
- * wants them. */
-void readLines(int fd, HostToolLine onLine, void *context)
+ * wants them; false when the pipe could not be read to its end. */
+bool readLines(int fd, HostToolLine onLine, void *context)
 {
     char line[HOST_TOOL_LINE_MAX + 1];
     size_t used = 0;
@@ -24,7 +24,9 @@ void readLines(int fd, HostToolLine onLine, void *context)
         ssize_t n = read(fd, chunk, sizeof(chunk));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
+            return false;
+        if (n == 0)
             break;
         for (ssize_t i = 0; i < n; i++) {
             if (chunk[i] == '\n') {
@@ -41,6 +43,7 @@ void readLines(int fd, HostToolLine onLine, void *context)
         line[used] = '\0';
         onLine(line, context);
     }
+    return true;
 }
 
 }  // namespace
@@ -63,13 +66,15 @@ int QTZ_RunHostTool(const char *const argv[], HostToolLine onLine, void *context
         close(fds[0]);
         return -1;
     }
-    readLines(fds[0], onLine, context);
+    const bool read = readLines(fds[0], onLine, context);
     close(fds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return -1;
     }
+    if (!read)
+        return -1;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))

@@ -11,7 +11,8 @@
 typedef int (*HostToolLine)(const char *line, void *context);
 
 /* Returns the tool's exit status (128 + the signal when one ended it), or -1
- * when it could not be started. argv ends with a null pointer; argv[0] is
+ * when it could not be started or its output could not be read: only 0 is a
+ * run whose output can be trusted. argv ends with a null pointer; argv[0] is
  * looked up on PATH. */
 int QTZ_RunHostTool(const char *const argv[], HostToolLine onLine, void *context);
 

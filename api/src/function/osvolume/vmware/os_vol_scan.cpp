@@ -62,16 +62,29 @@ QTZ_U8 namespaceId(const char *field)
 
 void os_vol_scan(PDeviceManagement dm) { scanPhysicalDisk(dm); }
 
+/* A tool that could not be started, failed, or whose output could not be
+ * read tells nothing: the controllers it speaks for are left undecided, so
+ * that no guard takes its silence for "not the boot disk". */
 void scanPhysicalDisk(PDeviceManagement dm)
 {
+    PNVMEDiskManagement manager = GetNVMEDiskManagementInstance();
     FirstLine boot = {};
     const char *const info[] = {"esxcfg-info", "-b", nullptr};
-    if (QTZ_RunHostTool(info, takeFirst, &boot) != 0 || !boot.found || boot.text[0] == '\0')
+    if (QTZ_RunHostTool(info, takeFirst, &boot) != 0) {
+        NVMEDiskManagement_setScanUndecided(manager);
+        return;
+    }
+    /* No boot device identifier: the host boots from none of these controllers. */
+    if (!boot.found || boot.text[0] == '\0')
         return;
 
     Search vfat = {boot.text, {}};
     const char *const scsidevs[] = {"esxcfg-scsidevs", "-f", nullptr};
-    QTZ_RunHostTool(scsidevs, takeMatching, &vfat);
+    if (QTZ_RunHostTool(scsidevs, takeMatching, &vfat) != 0) {
+        NVMEDiskManagement_setScanUndecided(manager);
+        return;
+    }
+    /* No disk carries the boot device's partitions. */
     if (!vfat.line.found)
         return;
     char disk[HOST_TOOL_LINE_MAX + 1];
@@ -79,6 +92,11 @@ void scanPhysicalDisk(PDeviceManagement dm)
     char *colon = strchr(disk, ':');
     if (colon != nullptr)
         *colon = '\0';
+    /* A line that holds the identifier but names no disk cannot be read. */
+    if (disk[0] == '\0') {
+        NVMEDiskManagement_setScanUndecided(manager);
+        return;
+    }
     add_log("sys disk is %s\n", disk);
     addSystemDisk(disk, dm);
 }
@@ -90,16 +108,23 @@ void addSystemDisk(const char *disk, PDeviceManagement dm)
         const char *path = dm->getDevicePath(dm, i);
         const char *const esxcli[] = {"esxcli", "nvme", "device", "namespace", "list", "-A", path, nullptr};
         Search search = {disk, {}};
-        /* A controller that does not show the disk is passed over; the
+        if (QTZ_RunHostTool(esxcli, takeMatching, &search) != 0) {
+            NVMEDiskManagement_setUndecided(manager, i);
+            continue;
+        }
+        /* A controller that does not show the disk does not hold it; the
          * others are still asked. */
-        if (QTZ_RunHostTool(esxcli, takeMatching, &search) < 0 || !search.line.found)
+        if (!search.line.found)
             continue;
         char field[kNsidField + 1];
         firstField(search.line.text, field, kNsidField);
         PDevice device = CreateSimpleNVMEDeviceInstance(-1);
-        if (device == nullptr)
+        if (device == nullptr) {
+            NVMEDiskManagement_setUndecided(manager, i);
             continue;
+        }
         strncpy(((PNVMEDevice)device)->name, path, NVME_DEVICE_NAME_LEN - 1);
-        manager->addOSDisk(manager, device, path, namespaceId(field), i);
+        if (!manager->addOSDisk(manager, device, path, namespaceId(field), i))
+            NVMEDiskManagement_setUndecided(manager, i);
     }
 }

@@ -3,6 +3,7 @@
 #ifndef QTZ_SYSTEM_DISK_H
 #define QTZ_SYSTEM_DISK_H
 
+#include "device/common/device_management.h"
 #include "device/common/qtz_device.h"
 #include "qtz_identify.h"
 
@@ -23,21 +24,34 @@ struct QTZSystemDisk {
     QTZ_U16 m_adapter; /* the registry index of this controller */
 };
 
+/* The boot records, and the controllers for which the scan could not tell
+ * whether they hold the boot disk (their lack of a record proves nothing). */
 typedef struct NVMEDiskManagement NVMEDiskManagement, *PNVMEDiskManagement;
 struct NVMEDiskManagement {
     PQTZSystemDisk m_os_devs[QTZ_MAX_OS_DISKS];
     QTZ_U8 m_os_count;
-    void (*addOSDisk)(PNVMEDiskManagement manager, PDevice device, const char *path, QTZ_U8 nsid,
-                      QTZ_U16 adapter);
+    /* Returns 1 when the controller is decided: recorded, or another
+     * maker's; 0 when its record could not be made (the device is then
+     * released). */
+    QTZ_BOOLEAN (*addOSDisk)(PNVMEDiskManagement manager, PDevice device, const char *path, QTZ_U8 nsid,
+                             QTZ_U16 adapter);
     void (*Final)(PNVMEDiskManagement manager);
+    QTZ_BOOLEAN m_scan_undecided;             /* no controller is decided */
+    QTZ_BOOLEAN m_undecided[QTZ_MAX_DEVICES]; /* by registry index */
 };
 
 extern NVMEDiskManagement g_NVMEDiskManagement;
 
 PNVMEDiskManagement GetNVMEDiskManagementInstance(void);
-void NVMEDiskManagement_addOSDisk(PNVMEDiskManagement manager, PDevice device, const char *path,
-                                  QTZ_U8 nsid, QTZ_U16 adapter);
+QTZ_BOOLEAN NVMEDiskManagement_addOSDisk(PNVMEDiskManagement manager, PDevice device, const char *path,
+                                         QTZ_U8 nsid, QTZ_U16 adapter);
+/* Releases the records and forgets what the scan could not decide. */
 void NVMEDiskManagement_Final(PNVMEDiskManagement manager);
+/* The scan could not decide for any controller, or for this one. */
+void NVMEDiskManagement_setScanUndecided(PNVMEDiskManagement manager);
+void NVMEDiskManagement_setUndecided(PNVMEDiskManagement manager, QTZ_U16 adapter);
+/* 1 when the scan decided whether the controller holds the boot disk. */
+QTZ_BOOLEAN NVMEDiskManagement_isDecided(PNVMEDiskManagement manager, QTZ_U16 adapter);
 
 PQTZSystemDisk CreateQTZSystemDiskInstance(PDevice device, const char *path);
 QTZ_U8 QTZSystemDisk_id_ctrl(PQTZSystemDisk disk);
