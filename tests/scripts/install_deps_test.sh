@@ -57,13 +57,7 @@ echo "$FAKE_UID"
 SH
 chmod +x "$work/bin/"*
 
-failures=0
-check() {  # name, expected, actual
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3" >&2
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 
 install_line="apt-get install -y --no-install-recommends"
 fetch_failed=$'Reading package lists...\nE: Failed to fetch'
