@@ -8,8 +8,11 @@
 #
 # The build directory defaults to build/gcc (scripts/run.sh and
 # scripts/test.sh make it); runs defaults to 3.
-# Goal: no more than the one-second polling interval beyond the transfer,
-# and a peak resident size below twice the image size.
+# Goals: beyond the transfer, no more than the one-second polling interval
+# (the command waits one second after its final line) plus 30 ms for start-up,
+# the image check and seeing the job end (median of the runs); a peak resident
+# size below twice the image size (worst run). The last line gives the
+# verdict, and the exit status is 1 when a goal is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/gcc}" && pwd)
@@ -91,7 +94,12 @@ for n, (total, transfer, peak, polls) in enumerate(results):
     print("%4d %10.3f %12.3f %10.3f %12.1f %6d" % (n + 1, total, transfer, total - transfer, peak / 1024.0, polls))
 beyond = [t - x for t, x, _, _ in results]
 peak = max(p for _, _, p, _ in results) / 1024.0
-print("beyond the transfer: median %.3f s, worst %.3f s (goal: at most 1 s of polling interval)"
-      % (statistics.median(beyond), max(beyond)))
+print("beyond the transfer: median %.3f s, worst %.3f s (goal: at most 1.030 s, the 1 s polling interval"
+      " and 30 ms)" % (statistics.median(beyond), max(beyond)))
 print("peak resident size: %.1f MiB, %.2f x the image (goal: below 2 x)" % (peak, peak / (size >> 20)))
+goals = "beyond the transfer at most the 1 s polling interval and 30 ms (median), peak below 2 x the image"
+if statistics.median(beyond) > 1.030 or peak >= 2 * (size >> 20):
+    print("goal missed: " + goals)
+    sys.exit(1)
+print("goals met: " + goals)
 PYTHON

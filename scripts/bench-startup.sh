@@ -9,8 +9,9 @@
 #
 # The build directory (default build/bench, built with the project's default
 # flags, as the test builds are) is configured and built when its qtz_cli is
-# missing; only the program and the host tools are built. Peak memory is
-# measured with GNU time (/usr/bin/time).
+# missing; only the program and the host tools are built, with the build's
+# progress on standard error, so that standard output holds the report alone.
+# Peak memory is measured with GNU time (/usr/bin/time).
 #
 # The boot-volume scan starts the host tools one at a time: esxcfg-info,
 # esxcfg-scsidevs and one esxcli per controller, so their processes grow with
@@ -33,7 +34,7 @@ runs=${2:-10}
 
 if [ ! -x "$build/cli/qtz_cli" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target programs
+  cmake --build "$build" --target programs >&2
 fi
 [ -x /usr/bin/time ] || { echo "bench-startup: GNU time (/usr/bin/time) is needed for peak memory" >&2; exit 1; }
 

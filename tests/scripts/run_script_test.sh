@@ -40,13 +40,7 @@ CPP
 # A target that running does not need; it must not be built.
 echo 'int main() { return not_declared_anywhere; }' >"$work/unbuilt.cpp"
 
-failures=0
-check() {  # name, expected, actual
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL %s\n--- expected\n%s\n--- actual\n%s\n' "$1" "$2" "$3" >&2
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 
 run() {  # stdin text, arguments...; sets out, err, rc
   local input=$1; shift
