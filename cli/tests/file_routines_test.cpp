@@ -38,12 +38,12 @@ TEST(FileRoutines, OpenLengthReadWriteClose) {
     ASSERT_EQ(open_file(dir.file("in.bin").c_str(), "r"), 0);
     char buffer[8] = {};
     EXPECT_EQ(read_file(buffer, 4), 4u);
-    EXPECT_EQ(get_file_length(), 10);
-    EXPECT_EQ(read_file(buffer, 8), 6u);  // the position stayed after the length
+    EXPECT_EQ(std::string(open_file_name()), dir.file("in.bin"));
+    EXPECT_EQ(read_file(buffer, 8), 6u);
     EXPECT_EQ(std::string(buffer, 6), "456789");
     close_file();
     EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(get_file_length(), 0);
+    EXPECT_STREQ(open_file_name(), "");
     EXPECT_EQ(read_file(buffer, 4), 0u);
 
     const std::string quoted = "\"" + dir.file("out file.bin") + "\"";
@@ -62,7 +62,9 @@ TEST(FileRoutines, SecondOpenClosesTheFirst) {
     ASSERT_EQ(open_file(dir.file("a").c_str(), "r"), 0);
     ASSERT_EQ(open_file(dir.file("b").c_str(), "r"), 0);
     EXPECT_EQ(openDescriptors(), before + 1);
-    EXPECT_EQ(get_file_length(), 2);
+    char held[4] = {};
+    EXPECT_EQ(read_file(held, sizeof held), 2u);
+    EXPECT_EQ(std::string(held, 2), "bb");
     EXPECT_EQ(open_file(dir.file("missing").c_str(), "r"), 1);
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(openDescriptors(), before);

@@ -1,9 +1,11 @@
 // The firmware flash engine and its worker thread.
 #include "function/flash/common/qtz_flash_engine.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "device/common/device_management.h"
 #include "function/flash/common/qtz_flash_hooks.h"
@@ -42,11 +44,24 @@ QTZ_U8 prepareImage(PQTZFlash job, char *name, QTZ_U32 length) {
     return reader->open_for_read(reader, name, job->m_segment_size);
 }
 
-// The image's length, or 0 when it does not open.
+// The image's length, counted by reading it to its end rather than by
+// seeking, so that a file whose size a seek does not tell is measured by
+// what it holds. 0 when it does not open, cannot be read or holds 4 GiB or
+// more: there is then no image to send.
 QTZ_U32 imageLength(PQTZFlash job, char *name) {
     PQTZFileBuffer reader = job->m_file;
     if (name == NULL || reader->open_for_read(reader, name, 0) != 0) return 0;
-    return reader->get_file_length(reader);
+    unsigned long long total = 0;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(reader->m_file, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return 0;
+        if (n == 0) break;
+        total += static_cast<unsigned long long>(n);
+        if (total > 0xFFFFFFFFull) return 0;
+    }
+    return static_cast<QTZ_U32>(total);
 }
 
 void finishJob(PQTZProgressBar progress, PQTZFlash job, PQTZFlashData data) {
@@ -213,7 +228,7 @@ void *thread_flash_adapter_nvme(void *arg) {
     job->init(job, data->file_name, data->adapter);
 
     bool commit = true;
-    if (job->m_ca == QTZ_FW_CA_ACTIVATE_NOW && job->m_file->get_file_length(job->m_file) == 0) {
+    if (job->m_ca == QTZ_FW_CA_ACTIVATE_NOW && job->m_total_size == 0) {
         // Only the commit: the slot's image, or a refusal without a device.
     } else if (job->m_ca == QTZ_FW_CA_ACTIVATE_NEXT_RESET) {
         progress->setResult(progress, 0);
