@@ -398,3 +398,48 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, InputFile, ::testing::ValuesIn(allCases()
                          });
 
 }  // namespace
+
+namespace {
+
+// The controller image goes to the flash engine as read here, once: a pipe,
+// a FIFO and a /proc file give their bytes as a regular file does, and an
+// image that cannot be read starts nothing.
+TEST(InputFileFlash, ControllerImageIsSentAsRead) {
+    const Command flash{"flash hba", nullptr, {"flash", "-o", "hba", "-f", "{in}", "-c", "1", "-s", "1"}, host(), 0,
+                        false, false, nullptr, goodImage()};
+    for (Input kind : {Input::Directory, Input::Fifo, Input::DevStdin, Input::Proc, Input::Short, Input::Empty,
+                       Input::Good}) {
+        const char *name = kInputNames[static_cast<int>(kind)];
+        const InputRun r = runWith(flash, kind);
+        if (kind == Input::Directory) {
+            const Outcome want = refused("Cannot read input file '" + r.name + "': " + strerror(EISDIR) + "\n");
+            EXPECT_EQ(r.outcome.stream, want.stream) << name;
+            EXPECT_EQ(r.outcome.err, want.err) << name;
+            EXPECT_EQ(r.outcome.status, 1) << name;
+            EXPECT_EQ(r.outcome.sent, want.sent) << name;
+            continue;
+        }
+        // The segments carry the bytes read, zeros after them.
+        std::vector<std::string> segments;
+        for (size_t at = 0; at < r.bytes.size(); at += 4096)
+            segments.push_back(line("vmhba2", 0x11, 0, {0x3FF, static_cast<unsigned>(at / 4), 0, 0, 0, 0}, 0, 4096) +
+                               dataText(vectorOf(r.bytes.substr(at, 4096))));
+        std::vector<std::string> downloads;
+        for (const std::string &l : r.outcome.sent)
+            if (l.find(" opc=11 ") != std::string::npos) downloads.push_back(l);
+        EXPECT_EQ(downloads, segments) << name;
+        EXPECT_EQ(r.outcome.err, "") << name;
+        EXPECT_EQ(r.outcome.stream.compare(0, 40, "start to flash NVMe Controller firmware\n"), 0) << name;
+        if (kind == Input::Empty) {
+            // The engine's own refusal of an empty image: nothing sent.
+            EXPECT_TRUE(r.outcome.sent.empty()) << name;
+            EXPECT_EQ(r.outcome.status, 1) << name;
+        }
+        if (kind == Input::Fifo || kind == Input::DevStdin || kind == Input::Good) {
+            EXPECT_EQ(r.outcome.status, 0) << name;
+            EXPECT_EQ(r.outcome.sent.back(), line("vmhba2", 0x10, 0, {0x09, 0, 0, 0, 0, 0}, 1, 0)) << name;
+        }
+    }
+}
+
+}  // namespace

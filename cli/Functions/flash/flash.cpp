@@ -113,17 +113,17 @@ int readImage(const std::string &name, const char *mode, size_t limit, std::vect
     return failed != 0 ? 2 : 0;
 }
 
-// 0 when the image opens, reads and fits the controller's flash; 1 when it
-// does not open or fit; 2 when it cannot be read.
-int checkFileSize(const std::string &name) {
+// The controller image, read whole: 0 when it opens, reads and fits the
+// controller's flash; 1 when it does not open or fit; 2 when it cannot be
+// read.
+int readControllerImage(const std::string &name, std::vector<QTZ_U8> &image) {
     QTZ_U32 maxFlashSize = 0;
     if (g_pAdInfos != NULL && gCurrentAdapter < gNumAdaptersFound)
         maxFlashSize = g_pAdInfos[gCurrentAdapter].MaxFlashSize;
-    std::vector<QTZ_U8> image;
     bool more = false;
     const int read = readImage(name, "rb", maxFlashSize != 0 ? maxFlashSize : kLargestImage, image, &more);
     if (read != 0) return read;
-    return more && maxFlashSize != 0 ? 1 : 0;
+    return more ? 1 : 0;
 }
 
 // Waits for the next poll, one second, but no longer than the job runs, so
@@ -175,13 +175,23 @@ int pollAdapterFlash() {
 }
 
 int updateAdapterFlash(const std::string &name, bool named, QTZ_U8 fs, QTZ_U8 ca, QTZ_U8 type) {
-    if (ca != QTZ_FW_CA_ACTIVATE_NEXT_RESET && named) {
-        const int check = checkFileSize(name);
+    // The engine gets the image's bytes as they were read here, once: a pipe
+    // serves as a regular file does, and nothing is started on an image that
+    // could not be read.
+    const bool download = ca != QTZ_FW_CA_ACTIVATE_NEXT_RESET && named;
+    std::vector<QTZ_U8> image;
+    if (download) {
+        const int check = readControllerImage(name, image);
         if (check == 1) fprintf(stream, "start to flash NVMe Controller firmware failed (%s)\n", kInvalidImage);
         if (check != 0) return 1;
     }
     std::string path(name);
-    if (QTZ_Adapter_Flash(gCurrentAdapter, named ? reinterpret_cast<QTZ_U8 *>(&path[0]) : NULL, fs, ca, type) != 0)
+    const QTZ_U32 started =
+        download ? QTZ_Adapter_Flash_Image(gCurrentAdapter, image.data(), static_cast<QTZ_U32>(image.size()), fs, ca,
+                                           type)
+                 : QTZ_Adapter_Flash(gCurrentAdapter, named ? reinterpret_cast<QTZ_U8 *>(&path[0]) : NULL, fs, ca,
+                                     type);
+    if (started != 0)
         fprintf(stream, "start to flash NVMe Controller firmware failed (%s)\n", kInvalidImage);
     else
         fprintf(stream, "start to flash NVMe Controller firmware\n");
