@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,6 +244,11 @@ public:
     FifoWriter(const std::string &path, const std::string &content) : path_(path) {
         mkfifo(path.c_str(), 0600);
         thread_ = std::thread([path, content] {
+            // A reader that stops early makes the write fail, not the test end.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
             const int fd = open(path.c_str(), O_WRONLY);
             if (fd < 0) return;
             size_t done = 0;
