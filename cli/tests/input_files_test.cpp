@@ -6,17 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Functions/array/legacy_commands.h"
@@ -237,40 +236,40 @@ const char *const kInputNames[] = {"Directory", "Fifo", "DevStdin", "Proc", "Sho
 
 std::string procVersion() { return qtztest::readFile("/proc/version"); }
 
-// Writes content into a FIFO from a thread of its own, and makes sure the
-// thread ends whether or not the command opened the FIFO.
+// Writes content into a FIFO from a process of its own (a thread would be
+// copied into the command's child half-way through whatever it holds), and
+// makes sure that process ends whether or not the command opened the FIFO.
 class FifoWriter {
 public:
     FifoWriter(const std::string &path, const std::string &content) : path_(path) {
         mkfifo(path.c_str(), 0600);
-        thread_ = std::thread([path, content] {
-            // A reader that stops early makes the write fail, not the test end.
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        fflush(stdout);
+        fflush(stderr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            // A reader that stops early makes the write fail, not the writer end.
+            signal(SIGPIPE, SIG_IGN);
             const int fd = open(path.c_str(), O_WRONLY);
-            if (fd < 0) return;
             size_t done = 0;
-            while (done < content.size()) {
+            while (fd >= 0 && done < content.size()) {
                 const ssize_t n = write(fd, content.data() + done, content.size() - done);
                 if (n <= 0) break;
                 done += static_cast<size_t>(n);
             }
-            close(fd);
-        });
+            _exit(0);
+        }
     }
     ~FifoWriter() {
         // A reader that never came: open the other end so that the writer's
         // open returns.
         const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
-        thread_.join();
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
         if (fd >= 0) close(fd);
     }
 
 private:
     std::string path_;
-    std::thread thread_;
+    pid_t pid_ = -1;
 };
 
 struct InputRun {
