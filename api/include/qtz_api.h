@@ -41,9 +41,10 @@ QTZ_BOOLEAN SetAdapterIdFromSUBNQN(const char *text, QTZ_U8 *index);
  * opcodes the library allows are sent. Prints a non-zero status word. */
 QTZ_U32 QTZ_Adapter_Admin(QTZ_U8 index, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 *cdws, QTZ_U8 cdwCount,
                           void *inData, QTZ_U16 inLength, void *outData, QTZ_U16 outLength);
-/* I/O commands: nothing is sent on this platform; silent. */
+/* I/O commands: nothing is sent on this platform; silent. The data lengths
+ * are 32-bit: an I/O command moves more than 65535 bytes. */
 QTZ_U32 QTZ_Adapter_NVM(QTZ_U8 index, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 *cdws, QTZ_U8 cdwCount,
-                        void *inData, QTZ_U16 inLength, void *outData, QTZ_U16 outLength);
+                        void *inData, QTZ_U32 inLength, void *outData, QTZ_U32 outLength);
 /* A filled command record, any opcode; prints a non-zero status word. */
 QTZ_U32 QTZ_Adapter_PassthruAdmin(QTZ_U8 index, p_qtz_admin_command_format cmd, void *inData,
                                   QTZ_U16 inLength, void *outData, QTZ_U16 outLength);

@@ -51,6 +51,10 @@ typedef struct NVME_Flash_Result {
 /* Starts a flash job on the controller and returns at once: 0 when the
  * worker runs, 1 when it could not be started (or another job still runs). */
 QTZ_U32 QTZ_Adapter_Flash(QTZ_U8 adapter_id, QTZ_U8 *path, QTZ_U8 fs, QTZ_U8 ca, QTZ_U8 type);
+/* The same with the image's bytes, already read, in place of its name: the
+ * job keeps its own copy of the length bytes of image. */
+QTZ_U32 QTZ_Adapter_Flash_Image(QTZ_U8 adapter_id, const QTZ_U8 *image, QTZ_U32 length, QTZ_U8 fs, QTZ_U8 ca,
+                                QTZ_U8 type);
 /* Copies the job's progress; 1 without a progress object or p_result. */
 QTZ_U32 QTZ_Adapter_Flash_Result(QTZ_U8 adapter_id, PNVME_Flash_Result p_result);
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,21 +118,39 @@ std::string pollToEnd(QTZ_U8 adapter) {
 }
 
 // Runs one job in the child: start-up, the job, its end, shut-down.
-std::string runJob(const std::string &path, QTZ_U8 fs, QTZ_U8 ca, QTZ_U8 type,
-                   PQTZFileBuffer (*reader)(void) = faultyReader, QTZ_U8 adapter = 0) {
+// Runs the job that start starts on the adapter to its end; what it
+// published, as runJob reports it.
+std::string runStarted(const std::function<QTZ_U32(QTZ_U8)> &start, PQTZFileBuffer (*reader)(void) = faultyReader,
+                       QTZ_U8 adapter = 0) {
     QTZ_Init();
     unlink(getenv("QTZEMU_LOG"));
     g_flash_create_reader = reader;
     PQTZProgressBar bar = progressbar_management_get_instance(adapter);
     g_setPercentage = bar->setPercentage;
     bar->setPercentage = recordPercentage;
-    std::vector<char> name(path.begin(), path.end());
-    name.push_back('\0');
-    const QTZ_U32 started = QTZ_Adapter_Flash(adapter, path.empty() ? nullptr : reinterpret_cast<QTZ_U8 *>(name.data()),
-                                              fs, ca, type);
+    const QTZ_U32 started = start(adapter);
     const std::string end = pollToEnd(adapter);
     QTZ_Final();
     return "start=" + std::to_string(started) + " " + end + " published=" + join(g_published);
+}
+
+std::string runJob(const std::string &path, QTZ_U8 fs, QTZ_U8 ca, QTZ_U8 type,
+                   PQTZFileBuffer (*reader)(void) = faultyReader, QTZ_U8 adapter = 0) {
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    return runStarted(
+        [&](QTZ_U8 a) {
+            return QTZ_Adapter_Flash(a, path.empty() ? nullptr : reinterpret_cast<QTZ_U8 *>(name.data()), fs, ca,
+                                     type);
+        },
+        reader, adapter);
+}
+
+// The same job with the image's bytes handed over in memory.
+std::string runImageJob(const std::vector<uint8_t> &image, QTZ_U8 fs, QTZ_U8 ca, QTZ_U8 type) {
+    return runStarted([&](QTZ_U8 a) {
+        return QTZ_Adapter_Flash_Image(a, image.data(), static_cast<QTZ_U32>(image.size()), fs, ca, type);
+    });
 }
 
 // ---- what reached the controller -----------------------------------------
@@ -278,6 +297,42 @@ TEST_F(FlashEngine, RawImageCarriesItsCrcInTheSpCommit) {
         EXPECT_EQ(run.result, "start=0 result=0x0 percentage=100 published=" + published + ",100,100");
         EXPECT_EQ(wire(host.log()), segments(blocks) + "e2 10be0 205a5451 " + hex(row.crc) + " len=0\n" + commit(0x09));
         EXPECT_EQ(downloaded(host.log()), bytes_);
+    }
+}
+
+// An image handed over in memory goes out exactly as the same image read
+// from a file: segments, check, CRC, commit, progress and the refusals.
+TEST_F(FlashEngine, ImageInMemoryGoesAsFromAFile) {
+    struct Row {
+        const char *name;
+        ImageSpec spec;
+        QTZ_U8 ca, type;
+    };
+    ImageSpec raw{8192};
+    raw.raw = true;
+    ImageSpec rawPart{4097};
+    rawPart.raw = true;
+    const Row rows[] = {
+        {"ControllerImage", ImageSpec{10000}, 1, 0},
+        {"RawImage", raw, 1, 1},
+        {"RawImageNotWholeBlocks", rawPart, 1, 1},
+        {"EmptyImage", ImageSpec{0}, 1, 0},
+        {"ActivateNowWithEmptyImage", ImageSpec{0}, 3, 0},
+        {"ActivateNowWithImage", ImageSpec{4096}, 3, 0},
+    };
+    for (const Row &row : rows) {
+        const std::vector<uint8_t> bytes = row.spec.size != 0 ? firmwareImage(row.spec) : std::vector<uint8_t>();
+        const std::string path = dir_.file("image.bin");
+        qtzemu::testing::writeImage(path, bytes);
+        apitest::EmulatedHost fromFile(kHost);
+        apitest::HostRun fileRun = fromFile.run([&] { return runJob(path, 1, row.ca, row.type); });
+        apitest::EmulatedHost inMemory(kHost);
+        apitest::HostRun memoryRun = inMemory.run([&] { return runImageJob(bytes, 1, row.ca, row.type); });
+        ASSERT_TRUE(memoryRun.finished) << row.name;
+        EXPECT_EQ(memoryRun.result, fileRun.result) << row.name;
+        EXPECT_EQ(wire(inMemory.log()), wire(fromFile.log())) << row.name;
+        EXPECT_TRUE(downloaded(inMemory.log()) == downloaded(fromFile.log())) << row.name;
+        EXPECT_EQ(memoryRun.out + memoryRun.err, "") << row.name;
     }
 }
 

@@ -91,6 +91,41 @@ TEST(EmptyRegistry, FinalPutsTheDefaultDeviceBack)
     EXPECT_EQ(g_closed[0], 1);
 }
 
+// The lengths an NVM command hands to its device, as the device saw them.
+QTZ_U32 g_nvmIn = 0, g_nvmOut = 0;
+QTZ_U32 recordNvm(PDevice, QTZ_U8, QTZ_U32, QTZ_U32 *, QTZ_U8, void *, QTZ_U32 inLength, void *,
+                  QTZ_U32 outLength)
+{
+    g_nvmIn = inLength;
+    g_nvmOut = outLength;
+    return 0;
+}
+PDevice itself(PDevice device) { return device; }
+void closeNothing(PDevice) {}
+
+TEST(EmptyRegistry, NvmDataLengthsReachTheDeviceWhole)
+{
+    PDeviceManagement dm = GetDeviceManagementInstance();
+    Device device;
+    memset(&device, 0, sizeof(device));
+    device.sendNVM = recordNvm;
+    device.getNVMEDevice = itself;
+    device.closeHandle = closeNothing;
+    dm->m_devs[0] = &device;
+    dm->m_count = 1;
+    static QTZ_U8 data[0x20000];
+    QTZ_U32 cdws[6] = {};
+    // 70000 bytes travel as 70000, never as the 4464 of their low 16 bits.
+    EXPECT_EQ(QTZ_Adapter_NVM(0, nvme_cmd_write, 1, cdws, 6, data, 70000, nullptr, 0), 0u);
+    EXPECT_EQ(g_nvmIn, 70000u);
+    EXPECT_EQ(g_nvmOut, 0u);
+    EXPECT_EQ(QTZ_Adapter_NVM(0, nvme_cmd_read, 1, cdws, 6, nullptr, 0, data, 0x20000), 0u);
+    EXPECT_EQ(g_nvmIn, 0u);
+    EXPECT_EQ(g_nvmOut, 0x20000u);
+    QTZ_Final();
+    EXPECT_EQ(dm->m_devs[0], &default_device);
+}
+
 TEST(DeviceObjects, LockNamesFollowTheIndex)
 {
     struct Row {

@@ -38,16 +38,7 @@ std::string wire(const std::vector<qtzemu::testing::LoggedCommand> &commands) {
     return text;
 }
 
-std::string rawText(const std::string &bytes) {
-    std::string text;
-    char hex[8];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i % 16 == 0) text += "\n";
-        snprintf(hex, sizeof hex, "0x%02x ", static_cast<unsigned char>(bytes[i]));
-        text += hex;
-    }
-    return text + "\n";
-}
+using clitest::rawText;
 
 std::string view(const char *zlf, const char *sriov, const char *debugDump, const char *vpd, const char *level,
                  const char *function, const char *gpioLevel, const char *value, const char *setDefault) {

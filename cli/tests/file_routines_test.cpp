@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <errno.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -38,12 +40,12 @@ TEST(FileRoutines, OpenLengthReadWriteClose) {
     ASSERT_EQ(open_file(dir.file("in.bin").c_str(), "r"), 0);
     char buffer[8] = {};
     EXPECT_EQ(read_file(buffer, 4), 4u);
-    EXPECT_EQ(get_file_length(), 10);
-    EXPECT_EQ(read_file(buffer, 8), 6u);  // the position stayed after the length
+    EXPECT_EQ(std::string(open_file_name()), dir.file("in.bin"));
+    EXPECT_EQ(read_file(buffer, 8), 6u);
     EXPECT_EQ(std::string(buffer, 6), "456789");
     close_file();
     EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(get_file_length(), 0);
+    EXPECT_STREQ(open_file_name(), "");
     EXPECT_EQ(read_file(buffer, 4), 0u);
 
     const std::string quoted = "\"" + dir.file("out file.bin") + "\"";
@@ -62,7 +64,9 @@ TEST(FileRoutines, SecondOpenClosesTheFirst) {
     ASSERT_EQ(open_file(dir.file("a").c_str(), "r"), 0);
     ASSERT_EQ(open_file(dir.file("b").c_str(), "r"), 0);
     EXPECT_EQ(openDescriptors(), before + 1);
-    EXPECT_EQ(get_file_length(), 2);
+    char held[4] = {};
+    EXPECT_EQ(read_file(held, sizeof held), 2u);
+    EXPECT_EQ(std::string(held, 2), "bb");
     EXPECT_EQ(open_file(dir.file("missing").c_str(), "r"), 1);
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(openDescriptors(), before);
@@ -105,6 +109,89 @@ TEST(RawDump, CommandFormat) {
               "CDW00: 0x100\nCDW01: 0x101\nCDW02: 0x102\nCDW03: 0x103\nCDW04: 0x104\n"
               "CDW05: 0x105\nCDW06: 0x106\nCDW07: 0xdeadbeef\nCDW08: 0x108\nCDW09: 0x200\n"
               "CDW10: 0x10a\nCDW11: 0x10b\nCDW12: 0x10c\nCDW13: 0x10d\nCDW14: 0x10e\nCDW15: 0x10f\n");
+}
+
+}  // namespace
+
+namespace {
+
+// readInputData takes what the input holds up to its end, bounded: limit
+// bytes kept, one byte more read only to tell that the input holds more.
+TEST(FileRoutines, ReadInputDataToItsEndWithinItsLimit) {
+    qtztest::TempDir dir;
+    qtztest::writeFile(dir.file("ten"), "0123456789");
+    struct Row {
+        const char *name;
+        size_t limit;
+        bool askMore;
+        std::string kept;
+        bool more;
+    };
+    const Row rows[] = {
+        {"AllOfIt", 64, true, "0123456789", false},
+        {"ExactlyTheLimit", 10, true, "0123456789", false},
+        {"MoreThanTheLimit", 4, true, "0123", true},
+        {"StopsAtTheLimit", 4, false, "0123", false},
+        {"NothingAsked", 0, false, "", false},
+    };
+    for (const Row &row : rows) {
+        FILE *in = fopen(dir.file("ten").c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        std::vector<QTZ_U8> bytes(3, 'x');
+        bool more = !row.more;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(readInputData(in, "ten", row.limit, bytes, row.askMore ? &more : nullptr), 0) << row.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << row.name;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), row.kept) << row.name;
+        if (row.askMore) {
+            EXPECT_EQ(more, row.more) << row.name;
+        }
+        fclose(in);
+    }
+    // An endless input is read no further than asked.
+    FILE *zero = fopen("/dev/zero", "r");
+    ASSERT_NE(zero, nullptr);
+    std::vector<QTZ_U8> bytes;
+    bool more = false;
+    EXPECT_EQ(readInputData(zero, "/dev/zero", 100000, bytes, &more), 0);
+    EXPECT_EQ(bytes.size(), 100000u);
+    EXPECT_TRUE(more);
+    fclose(zero);
+}
+
+TEST(FileRoutines, ReadInputDataFailures) {
+    qtztest::TempDir dir;
+    struct Row {
+        const char *name;
+        std::string path;
+        const char *mode;
+        const char *shown;  // the name in the message; NULL for standard input
+        std::string err;
+    };
+    const std::string directory = dir.file("d");
+    mkdir(directory.c_str(), 0700);
+    const Row rows[] = {
+        {"Directory", directory, "r", "d", std::string("Cannot read input file 'd': ") + strerror(EISDIR) + "\n"},
+        {"WriteOnly", dir.file("w"), "w", nullptr,
+         std::string("Cannot read input file '(standard input)': ") + strerror(EBADF) + "\n"},
+    };
+    for (const Row &row : rows) {
+        FILE *in = fopen(row.path.c_str(), row.mode);
+        ASSERT_NE(in, nullptr) << row.name;
+        std::vector<QTZ_U8> bytes(3, 'x');
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(readInputData(in, row.shown, 16, bytes), 1) << row.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.err) << row.name;
+        EXPECT_TRUE(bytes.empty()) << row.name;
+        fclose(in);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(refuseShortInput("f", 3, 16), 1);
+    EXPECT_EQ(refuseShortInput("f", 0, 16), 1);
+    EXPECT_EQ(refuseShortInput(nullptr, 1, 2), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Input file 'f' holds 3 bytes, fewer than the 16 to send.\nInput file 'f' is empty.\n"
+              "Input file '(standard input)' holds 1 bytes, fewer than the 2 to send.\n");
 }
 
 }  // namespace

@@ -162,16 +162,19 @@ TEST(MiPassthruWriteCommand, WritesTheFileBytesAndAReadInASecondRunSeesThem) {
     EXPECT_EQ(r.out, offsets(2, 12) + "\n0x02 0x03 0x41 0x42 0x43 0x44 0x45 0x46 \n0x47 0x48 0x0c 0x0d \n");
 }
 
-TEST(MiPassthruWriteCommand, LengthBeyondTheFileSendsZerosAfterIt) {
+// The bytes written are all read from the file: a length beyond it is
+// refused, never made up with zeros over the VPD.
+TEST(MiPassthruWriteCommand, LengthBeyondTheFileIsRefusedAndTheVpdKept) {
     InputFile input("abc");
     EmulatedHost h(host());
     CliResult w = h.run({"mi_passthruwrite", "--offset=16", "--datalen=5", "--outputfile", input.path});
-    EXPECT_EQ(w.status, 0);
-    EXPECT_EQ(w.out, offsets(16, 5) + "\n0x61 0x62 0x63 0x0 0x0 \n");
-    // 1043 bytes: CDW11 rounds down.
-    EXPECT_EQ(wire(w.commands), send(0x103, 1043, "84080000060000001000000005000000616263"));
+    EXPECT_EQ(w.status, 1);
+    EXPECT_EQ(w.stream, "");
+    EXPECT_EQ(w.out, "");
+    EXPECT_EQ(w.err, "Input file '" + input.path + "' holds 3 bytes, fewer than the 5 to send.\n");
+    EXPECT_EQ(wire(w.commands), "");
     CliResult r = h.run({"vpdread", "-o", "16", "-l", "6"});
-    EXPECT_EQ(r.out, offsets(16, 6) + "\n0x61 0x62 0x63 0x00 0x00 0x15 \n");
+    EXPECT_EQ(r.out, offsets(16, 6) + "\n0x10 0x11 0x12 0x13 0x14 0x15 \n");
 }
 
 TEST(MiPassthruWriteCommand, Refusals) {
@@ -183,6 +186,7 @@ TEST(MiPassthruWriteCommand, Refusals) {
         std::vector<std::string> words;
         std::string stream;
         int status;
+        std::string err = "";
     };
     const Case cases[] = {
         {"alone", {}, "mi_passthruwrite: option -o is required\n", 0},
@@ -193,11 +197,11 @@ TEST(MiPassthruWriteCommand, Refusals) {
         {"offset beyond 16 bits", {"-o", "65536", "-l", "1", "-f", small.path}, "-o: Invalid offset value\n", 0},
         {"length beyond 16 bits", {"-o", "0", "-l", "0x10000", "-f", small.path}, "-l: Invalid data length value\n",
          0},
-        {"length beyond the data area", {"-o", "0", "-l", "1028", "-f", small.path},
-         "-l: Invalid data length value\n", 0},
+        {"length beyond the data area", {"-o", "0", "-l", "1028", "-f", small.path}, "", 1,
+         "Input file '" + small.path + "' holds 3 bytes, fewer than the 1028 to send.\n"},
         {"file too large", {"-o", "0", "-l", "1", "-f", large.path}, "Input file is too large.\n", 1},
-        {"largest file and too long a length", {"-o", "0", "-l", "65520", "-f", largest.path},
-         "-l: Invalid data length value\n", 0},
+        {"largest file and too long a length", {"-o", "0", "-l", "65520", "-f", largest.path}, "", 1,
+         "Input file '" + largest.path + "' holds 64495 bytes, fewer than the 65520 to send.\n"},
         {"file missing", {"-o", "0", "-l", "1", "-f", small.dir.file("none")}, "File is not exist.\n", 1},
     };
     EmulatedHost h(host());
@@ -207,6 +211,7 @@ TEST(MiPassthruWriteCommand, Refusals) {
         CliResult r = h.run(words);
         EXPECT_EQ(r.stream, c.stream) << c.name;
         EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(wire(r.commands), "") << c.name;
     }
@@ -221,12 +226,12 @@ TEST(MiPassthruWriteCommand, WordAloneLacksTheOffset) {
     EXPECT_EQ(wire(r.commands), "");
 }
 
-TEST(MiPassthruWriteCommand, LengthFillingTheDataAreaIsSent) {
-    InputFile small("abc");
+TEST(MiPassthruWriteCommand, LengthOfTheWholeFileIsSent) {
+    InputFile whole(std::string(1027, 'w'));
     EmulatedHost h(host());
-    CliResult r = h.run({"mi_passthruwrite", "-o", "0", "-l", "1027", "-f", small.path});
+    CliResult r = h.run({"mi_passthruwrite", "-o", "0", "-l", "1027", "-f", whole.path});
     ASSERT_EQ(r.commands.size(), 1u);
-    EXPECT_EQ(r.commands[0].len, 1043u);
+    EXPECT_EQ(r.commands[0].len, 2067u);
     EXPECT_EQ(r.stream, "MI send for VPD write success.\n");
 }
 

@@ -122,17 +122,26 @@ TEST(NvmeMiModules, SendOfAVpdWriteFromAFileIsReadBack) {
     EXPECT_EQ(r.stream, received + received);
 }
 
-TEST(NvmeMiModules, SendPlacesNoMoreThanTheDataArea) {
-    File data("ab");
-    ChildRun r = inChild(host(), run({{&mi_send_row, {"mi_send", "--opcode=6", "--req_dw1=2000", "-f", data.path}},
+TEST(NvmeMiModules, SendWithoutAFilePlacesNoMoreThanTheDataArea) {
+    ChildRun r = inChild(host(), run({{&mi_send_row, {"mi_send", "--opcode=6", "--req_dw1=2000"}},
                                       {&mi_receive_row, {"mi_receive", "-l", "0"}}}));
     EXPECT_EQ(r.status, 0);
     ASSERT_EQ(r.sent.size(), 2u);
-    // 1042 bytes, Request DW1 as typed; 1026 bytes listed.
-    EXPECT_EQ(r.sent[0], send(0x103, 1042, "000800000600000000000000d00700006162"));
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), 'x'), 1026);
-    // The endpoint refuses a write beyond the VPD.
-    EXPECT_NE(r.stream.find("Status:0x4\n"), std::string::npos);
+    // 1040 bytes, Request DW1 as typed; the 1024 bytes of the data area listed.
+    EXPECT_EQ(r.sent[0], send(0x103, 1040, "000800000600000000000000d007"));
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), 'x'), 1024);
+}
+
+// The data are all read from the file: a Request DW1 beyond it is refused,
+// never made up with zeros.
+TEST(NvmeMiModules, SendRefusesAFileShorterThanRequestDw1) {
+    File data("ab");
+    ChildRun r = inChild(host(), run({{&mi_send_row, {"mi_send", "--opcode=6", "--req_dw1=2000", "-f", data.path}}}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.stream, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Input file '" + data.path + "' holds 2 bytes, fewer than the 2000 to send.\n");
+    EXPECT_TRUE(r.sent.empty());
 }
 
 TEST(NvmeMiModules, SendRefusals) {
@@ -355,12 +364,14 @@ TEST(NvmeMiModules, VpdWriteRefusals) {
         std::vector<std::string> words;
         std::string stream;
         int status;
+        std::string err = "";
     };
     const Case cases[] = {
         {{"-l", "1", "-f", data.path}, "vpdwrite: option -o is required\n", 0},
         {{"-o", "1", "-f", data.path}, "vpdwrite: option -l is required\n", 0},
         {{"-o", "1", "-l", "1"}, "vpdwrite: option -f is required\n", 0},
-        {{"-o", "0", "-l", "1028", "-f", data.path}, "-l: Invalid data length value\n", 0},
+        {{"-o", "0", "-l", "1028", "-f", data.path}, "", 1,
+         "Input file '" + data.path + "' holds 3 bytes, fewer than the 1028 to send.\n"},
         {{"-o", "0", "-l", "1", "-f", data.dir.file("none")}, "File is not exist.\n", 1},
     };
     for (const Case &c : cases) {
@@ -369,6 +380,7 @@ TEST(NvmeMiModules, VpdWriteRefusals) {
         ChildRun r = inChild(host(), run({{&vpdwrite_row, words}}));
         EXPECT_EQ(r.stream, c.stream) << c.words[1];
         EXPECT_EQ(r.status, c.status) << c.words[1];
+        EXPECT_EQ(r.err, c.err) << c.words[1];
         EXPECT_TRUE(r.sent.empty()) << c.words[1];
     }
 }

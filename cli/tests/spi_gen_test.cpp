@@ -25,16 +25,7 @@ std::string spiHost(const std::string &faults = "") {
         "faults": [)" + faults + "]}]}";
 }
 
-std::string rawText(const std::string &bytes) {
-    std::string text;
-    char hex[8];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i % 16 == 0) text += "\n";
-        snprintf(hex, sizeof hex, "0x%02x ", static_cast<unsigned char>(bytes[i]));
-        text += hex;
-    }
-    return text + "\n";
-}
+using clitest::rawText;
 
 std::string wire(const std::vector<qtzemu::testing::LoggedCommand> &commands) {
     std::string text;

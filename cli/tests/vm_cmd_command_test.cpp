@@ -111,16 +111,47 @@ TEST(VmCmdCommand, WriteSendsTheFileAndRunsTheVendorDataWrite) {
 TEST(VmCmdCommand, WriteTakesStandardInputWithoutAFile) {
     EmulatedHost host(vmHost());
     const std::string streamFile = host.log() + ".stream";
-    const CliResult r = host.runRaw({"vm_cmd", "-r", "write", "-o", "0xc7", "-2", "0x16e0", "-4", "0x100", "-l", "4096", "-b", "x",
+    const CliResult r = host.runRaw({"vm_cmd", "-r", "write", "-o", "0xc7", "-2", "0x16e0", "-4", "0x100", "-l", "8", "-b", "x",
                                      "-output", streamFile},
                                     std::string(kList.begin(), kList.end()));
     EXPECT_EQ(qtztest::readFile(streamFile), "Cmd successfully.\n");
     EXPECT_EQ(r.status, 0);
     const std::vector<std::string> sent = lines(r.commands);
     EXPECT_EQ(sent.back(), wrappedWrite(0xC7, 0x16E0, 0x100, kList));
-    // The dump shows the whole length asked for, zeros beyond the data.
-    EXPECT_EQ(r.out.substr(0, kListDump.size() - 1), kListDump.substr(0, kListDump.size() - 1));
+    EXPECT_EQ(r.out.substr(0, kListDump.size()), kListDump);
     EXPECT_NE(withoutBlanks(qtztest::readFile(host.host())).find(R"("pf":[194,195,199])"), std::string::npos);
+}
+
+// The data length's bytes all come from the input: a shorter or empty input
+// (a file or standard input) is refused, never sent with zeros after it.
+TEST(VmCmdCommand, InputShorterThanTheLengthSendsNothing) {
+    EmulatedHost host(vmHost());
+    const std::string empty = host.log() + ".empty";
+    qtztest::writeFile(empty, "");
+    struct Row {
+        const char *name;
+        std::vector<std::string> words;
+        std::string input;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"EmptyFile", {"-f", empty}, "", "Input file '" + empty + "' is empty.\n"},
+        {"EmptyStandardInput", {}, "", "Input file '(standard input)' is empty.\n"},
+        {"ShortStandardInput", {}, "abc", "Input file '(standard input)' holds 3 bytes, fewer than the 16 to send.\n"},
+    };
+    for (const Row &row : rows) {
+        std::vector<std::string> words = {"vm_cmd", "-r", "write", "-o", "0xc7", "-l", "16"};
+        words.insert(words.end(), row.words.begin(), row.words.end());
+        const std::string streamFile = host.log() + ".stream";
+        words.push_back("-output");
+        words.push_back(streamFile);
+        const CliResult r = host.runRaw(words, row.input);
+        EXPECT_EQ(qtztest::readFile(streamFile), "") << row.name;
+        EXPECT_EQ(r.out, "") << row.name;
+        EXPECT_EQ(r.err, row.err) << row.name;
+        EXPECT_EQ(r.status, 1) << row.name;
+        for (const std::string &l : lines(r.commands)) EXPECT_EQ(l.find("opc=11"), std::string::npos) << row.name;
+    }
 }
 
 TEST(VmCmdCommand, FailedSendPrintsItsStatusLineAndFails) {
@@ -229,9 +260,6 @@ const Refusal kRefusals[] = {
      1},
     {"WriteAboveTheBlock", {"vm_cmd", "-r", "write", "-o", "0xc7", "-l", "0x1001"}, "",
      "Invalid data length: 4097\n", 1},
-    {"EmptyFile", {"vm_cmd", "-r", "write", "-o", "0xc7", "-l", "16", "-f", "@empty"}, "",
-     "Invalid data length: 0\n", 1},
-    {"EmptyStandardInput", {"vm_cmd", "-r", "write", "-o", "0xc7", "-l", "16"}, "", "Invalid data length: 0\n", 1},
     {"NameLongerThanSixtyThree", {"vm_cmd", "-r", "write", "-o", "0xc7", "-l", "16", "-f", "@long"}, "",
      "open file:%s fail\n", 1},
     {"LongNameShowsHelp", {"vm_cmd", "--o=0xe2", "-r", "read"}, kHelpPage, "", 0},

@@ -125,7 +125,7 @@ QTZ_U32 QTZ_Adapter_Admin(QTZ_U8 index, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 *cd
 }
 
 QTZ_U32 QTZ_Adapter_NVM(QTZ_U8 index, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 *cdws, QTZ_U8 cdwCount,
-                        void *inData, QTZ_U16 inLength, void *outData, QTZ_U16 outLength)
+                        void *inData, QTZ_U32 inLength, void *outData, QTZ_U32 outLength)
 {
     PDevice device = nvmeDevice(index);
     return device->sendNVM(device, opcode, nsid, cdws, cdwCount, inData, inLength, outData,

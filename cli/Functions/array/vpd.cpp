@@ -3,6 +3,8 @@
 // with the vendor data write.
 #include <string.h>
 
+#include <vector>
+
 #include "Functions/array/legacy_commands.h"
 #include "Functions/passthru/file_routines.h"
 #include "Functions/passthru/option_file.h"
@@ -95,15 +97,18 @@ int writeVpd(OptionFile &input) {
         fputs("Please provide input file.", stream);
         return 0;
     }
-    QTZ_U8 vpd[kVpdSize];
-    memset(vpd, 0, sizeof vpd);
-    // A file that cannot be read is never written as zeros over the VPD.
-    const long length = input.length();
-    const size_t wanted = length < kVpdSize ? static_cast<size_t>(length) : kVpdSize;
-    if (!input.opened() || input.read(vpd, wanted) != wanted) {
+    if (!input.opened()) {
         fputs("File is not exist.\n", stream);
         return 1;
     }
+    // The file's first 256 bytes, a shorter file padded with zeros; a file
+    // that gives no byte is never written as a VPD of zeros.
+    std::vector<QTZ_U8> bytes;
+    if (input.readAll(kVpdSize, bytes) != 0) return 1;
+    if (bytes.empty()) return refuseEmptyInput(input.name());
+    QTZ_U8 vpd[kVpdSize];
+    memset(vpd, 0, sizeof vpd);
+    memcpy(vpd, bytes.data(), bytes.size());
     QTZ_U32 cdw10 = kVpdWriteCdw10;
     const QTZ_U32 status = QTZ_Adapter_Admin(gCurrentAdapter, kVendorDataWrite, 0, &cdw10, 1, vpd, kVpdSize, NULL, 0);
     if (status != 0) {

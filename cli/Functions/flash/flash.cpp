@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Functions/passthru/backend_frame.h"
 #include "Functions/passthru/file_routines.h"
@@ -95,18 +96,34 @@ unsigned shownId(QTZ_U32 id) { return id + g_oneBaseMode; }
 
 // ---- controller --------------------------------------------------------
 
-// 0 when the image opens and fits the controller's flash.
-int checkFileSize(const std::string &name) {
-    if (open_file(name.c_str(), "rb") != 0) {
+// The largest image a 32-bit length counts.
+constexpr size_t kLargestImage = 0xFFFFFFFFu;
+
+// The image, read whole to its end (never sized by seeking). 0 when read; 1
+// when it does not open ("failed to open file %s"), 2 when it cannot be read
+// (the read-error line is printed).
+int readImage(const std::string &name, const char *mode, size_t limit, std::vector<QTZ_U8> &image, bool *more) {
+    if (open_file(name.c_str(), mode) != 0) {
         fprintf(stream, "failed to open file %s\n", name.c_str());
         return 1;
     }
-    const long length = get_file_length();
+    fflush(stream);
+    const int failed = readInputData(file, open_file_name(), limit, image, more);
     close_file();
+    return failed != 0 ? 2 : 0;
+}
+
+// The controller image, read whole: 0 when it opens, reads and fits the
+// controller's flash; 1 when it does not open or fit; 2 when it cannot be
+// read.
+int readControllerImage(const std::string &name, std::vector<QTZ_U8> &image) {
     QTZ_U32 maxFlashSize = 0;
     if (g_pAdInfos != NULL && gCurrentAdapter < gNumAdaptersFound)
         maxFlashSize = g_pAdInfos[gCurrentAdapter].MaxFlashSize;
-    return maxFlashSize != 0 && static_cast<unsigned long>(length) > maxFlashSize ? 1 : 0;
+    bool more = false;
+    const int read = readImage(name, "rb", maxFlashSize != 0 ? maxFlashSize : kLargestImage, image, &more);
+    if (read != 0) return read;
+    return more ? 1 : 0;
 }
 
 // Waits for the next poll, one second, but no longer than the job runs, so
@@ -158,12 +175,23 @@ int pollAdapterFlash() {
 }
 
 int updateAdapterFlash(const std::string &name, bool named, QTZ_U8 fs, QTZ_U8 ca, QTZ_U8 type) {
-    if (ca != QTZ_FW_CA_ACTIVATE_NEXT_RESET && named && checkFileSize(name) != 0) {
-        fprintf(stream, "start to flash NVMe Controller firmware failed (%s)\n", kInvalidImage);
-        return 1;
+    // The engine gets the image's bytes as they were read here, once: a pipe
+    // serves as a regular file does, and nothing is started on an image that
+    // could not be read.
+    const bool download = ca != QTZ_FW_CA_ACTIVATE_NEXT_RESET && named;
+    std::vector<QTZ_U8> image;
+    if (download) {
+        const int check = readControllerImage(name, image);
+        if (check == 1) fprintf(stream, "start to flash NVMe Controller firmware failed (%s)\n", kInvalidImage);
+        if (check != 0) return 1;
     }
     std::string path(name);
-    if (QTZ_Adapter_Flash(gCurrentAdapter, named ? reinterpret_cast<QTZ_U8 *>(&path[0]) : NULL, fs, ca, type) != 0)
+    const QTZ_U32 started =
+        download ? QTZ_Adapter_Flash_Image(gCurrentAdapter, image.data(), static_cast<QTZ_U32>(image.size()), fs, ca,
+                                           type)
+                 : QTZ_Adapter_Flash(gCurrentAdapter, named ? reinterpret_cast<QTZ_U8 *>(&path[0]) : NULL, fs, ca,
+                                     type);
+    if (started != 0)
         fprintf(stream, "start to flash NVMe Controller firmware failed (%s)\n", kInvalidImage);
     else
         fprintf(stream, "start to flash NVMe Controller firmware\n");
@@ -174,13 +202,14 @@ int updateAdapterFlash(const std::string &name, bool named, QTZ_U8 fs, QTZ_U8 ca
 
 // ---- backend SSD -------------------------------------------------------
 
-QTZ_U32 downloadToBackend(QTZ_U32 backendId) {
-    const long size = get_file_length();
+// The image goes in chunks of 4096 bytes, every byte of it read from the
+// file before the first chunk is sent.
+QTZ_U32 downloadToBackend(QTZ_U32 backendId, const std::vector<QTZ_U8> &image) {
+    const long size = static_cast<long>(image.size());
     if (dbg_enable) fprintf(stream, "total_size: %d\n", static_cast<int>(size));
     // Firmware Image Download moves whole dwords: the last bytes of an image
     // that is not would never reach the SSD. An empty image sends nothing.
-    if (size <= 0 || size % 4 != 0 || size > 0xFFFFFFFFL) return 1;
-    std::unique_ptr<QTZ_U8[]> chunk(new QTZ_U8[QTZ_FLASH_SEGMENT_SIZE]);
+    if (size <= 0 || size % 4 != 0) return 1;
     QTZ_U32 status = 0;
     int count = 0;
     for (long offset = 0; offset < size && status == 0; offset += QTZ_FLASH_SEGMENT_SIZE, ++count) {
@@ -188,7 +217,7 @@ QTZ_U32 downloadToBackend(QTZ_U32 backendId) {
         fprintf(stream, "Download firmware percentage:%d\n", static_cast<int>(offset * 100 / size));
         const long left = size - offset;
         const QTZ_U16 length = left < QTZ_FLASH_SEGMENT_SIZE ? static_cast<QTZ_U16>(left) : QTZ_FLASH_SEGMENT_SIZE;
-        if (read_file(chunk.get(), length) != length) return 1;  // the file changed under us
+        std::vector<QTZ_U8> chunk(image.begin() + offset, image.begin() + offset + length);
         qtz_admin_command_format cmd =
             backendCommand(nvme_admin_backend_passthru_write, backendId, nvme_admin_download_fw, 0x4C03);
         cmd.CDW[10] = length / 4 - 1u;
@@ -203,23 +232,22 @@ QTZ_U32 downloadToBackend(QTZ_U32 backendId) {
             fprintf(stream, "admin_cmd.CDW[11]: 0x%x\n", cmd.CDW[11]);
             fprintf(stream, "admin_cmd.CDW[14]: 0x%x\n", cmd.CDW[14]);
         }
-        status = QTZ_Adapter_PassthruAdmin(gCurrentAdapter, &cmd, chunk.get(), length, NULL, 0);
+        status = QTZ_Adapter_PassthruAdmin(gCurrentAdapter, &cmd, chunk.data(), length, NULL, 0);
     }
     return status;
 }
 
 int updateHdFlash(const std::string &name, bool named, QTZ_U32 backendId, QTZ_U32 commitDword, QTZ_U8 ca) {
     if (ca != QTZ_FW_CA_ACTIVATE_NEXT_RESET && named) {
-        if (open_file(name.c_str(), "r") != 0) {
-            fprintf(stream, "failed to open file %s\n", name.c_str());
-            return 1;
-        }
-        const QTZ_U32 status = downloadToBackend(backendId);
+        std::vector<QTZ_U8> image;
+        bool more = false;
+        const int read = readImage(name, "r", kLargestImage, image, &more);
+        if (read != 0) return 1;
+        const QTZ_U32 status = more ? 1 : downloadToBackend(backendId, image);
         if (status != 0) {
             fprintf(stream,
                     "\nStart to flash NVMe Controller disk %u firmware failed (%s)\n", shownId(backendId),
                     kInvalidImage);
-            close_file();
             return resultOfStatus(status);
         }
     }
@@ -240,7 +268,6 @@ int updateHdFlash(const std::string &name, bool named, QTZ_U32 backendId, QTZ_U3
         fprintf(stream, "Flash NVMe Controller disk %u firmware success, %s\n", shownId(backendId), kRebootToActivate);
     else
         fprintf(stream, "Flash NVMe Controller disk %u firmware failed.\n", shownId(backendId));
-    close_file();
     return resultOfStatus(status);
 }
 

@@ -34,13 +34,58 @@ int open_file(const char *name, const char *mode) {
     return file == NULL ? 1 : 0;
 }
 
-long get_file_length(void) {
-    if (file == NULL) return 0;
-    const long position = ftell(file);
-    if (position < 0 || fseek(file, 0, SEEK_END) != 0) return 0;
-    const long length = ftell(file);
-    fseek(file, position, SEEK_SET);
-    return length < 0 ? 0 : length;
+const char *open_file_name(void) { return file != NULL ? fileName : ""; }
+
+namespace {
+
+const char *shownInputName(const char *name) { return name != NULL ? name : "(standard input)"; }
+
+}  // namespace
+
+int readInputData(FILE *in, const char *name, size_t limit, std::vector<QTZ_U8> &bytes, bool *more) {
+    bytes.clear();
+    if (more != NULL) *more = false;
+    // One byte beyond the limit tells a caller that the input holds more.
+    const size_t wanted = more != NULL && limit < static_cast<size_t>(-1) ? limit + 1 : limit;
+    // The buffer grows with what arrives, so that a large limit costs only
+    // what the input really holds.
+    constexpr size_t kChunk = 64 * 1024;
+    int error = 0;
+    if (in == NULL) error = EBADF;
+    while (error == 0 && bytes.size() < wanted) {
+        const size_t held = bytes.size();
+        const size_t step = wanted - held < kChunk ? wanted - held : kChunk;
+        bytes.resize(held + step);
+        errno = 0;
+        const size_t got = fread(bytes.data() + held, 1, step, in);
+        bytes.resize(held + got);
+        if (got == step) continue;
+        if (ferror(in)) error = errno != 0 ? errno : EIO;
+        break;
+    }
+    if (error != 0) {
+        if (in != NULL) clearerr(in);
+        bytes.clear();
+        fprintf(stderr, "Cannot read input file '%s': %s\n", shownInputName(name), strerror(error));
+        return 1;
+    }
+    if (bytes.size() > limit) {
+        bytes.resize(limit);
+        *more = true;
+    }
+    return 0;
+}
+
+int refuseShortInput(const char *name, size_t held, size_t wanted) {
+    if (held == 0) return refuseEmptyInput(name);
+    fprintf(stderr, "Input file '%s' holds %zu bytes, fewer than the %zu to send.\n", shownInputName(name), held,
+            wanted);
+    return 1;
+}
+
+int refuseEmptyInput(const char *name) {
+    fprintf(stderr, "Input file '%s' is empty.\n", shownInputName(name));
+    return 1;
 }
 
 size_t read_file(void *buffer, size_t count) {

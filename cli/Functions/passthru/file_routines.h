@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include <vector>
+
 #include "qtz_admin.h"
 #include "qtz_types.h"
 
@@ -20,9 +22,9 @@ extern FILE *file;
  * that begins with a single quote, is empty or longer than
  * QTZ_FILE_NAME_MAX, or a file that does not open); `file` is then NULL. */
 int open_file(const char *name, const char *mode);
-/* Length of the open file in bytes, the read position unchanged; 0 with no
- * open file. */
-long get_file_length(void);
+/* The name `file` was opened by (its double quotes dropped); empty when
+ * none is open. */
+const char *open_file_name(void);
 /* Reads up to count bytes from the current position; the bytes read (0 with
  * no open file). */
 size_t read_file(void *buffer, size_t count);
@@ -42,6 +44,23 @@ int write_output_file(const char *name, const void *buffer, size_t count);
  * write_output_file does under the name it was opened by: 0 when every
  * byte written reached the file (or none is open), else 1 with that line. */
 int close_output_file(void);
+
+/* The data a command sends from an input: read from in until its end, never
+ * sized by seeking, so that a pipe, a FIFO, /dev/stdin and a /proc file give
+ * their bytes as a regular file does. At most limit bytes are kept in bytes
+ * (replaced); when more is NULL the read stops there, else one byte more is
+ * read and *more tells whether the input held more than limit bytes. name
+ * is the input as the user named it, NULL for standard input. 0 when read;
+ * 1 after "Cannot read input file '<name>': <reason>\n" on standard error
+ * (a directory, an I/O error), bytes then empty. */
+int readInputData(FILE *in, const char *name, size_t limit, std::vector<QTZ_U8> &bytes, bool *more = NULL);
+/* The refusal of an input that holds fewer bytes than a command is told to
+ * send: "Input file '<name>' holds %zu bytes, fewer than the %zu to send.\n",
+ * or, when it holds none, "Input file '<name>' is empty.\n", on standard
+ * error. Returns 1. */
+int refuseShortInput(const char *name, size_t held, size_t wanted);
+/* "Input file '<name>' is empty.\n" on standard error; returns 1. */
+int refuseEmptyInput(const char *name);
 
 /* Closes `file` when it goes out of scope: a handler that opens a file
  * while reading its options holds one, so that every way out closes it. */

@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "Functions/passthru/file_routines.h"
 #include "utility.h"
@@ -37,14 +38,12 @@ public:
     size_t write(const void *bytes, size_t count) {
         return handle_ != NULL ? writeKeepingError(handle_, bytes, count, &writeError_) : 0;
     }
-    size_t read(void *bytes, size_t count) { return handle_ != NULL ? fread(bytes, 1, count, handle_) : 0; }
-    // The file's length; the read position is left at its start.
-    long length() {
-        if (handle_ == NULL || fseek(handle_, 0, SEEK_END) != 0) return 0;
-        const long n = ftell(handle_);
-        rewind(handle_);
-        return n < 0 ? 0 : n;
+    // Reads the open file to its end, at most limit bytes, as readInputData
+    // does under the file's name.
+    int readAll(size_t limit, std::vector<QTZ_U8> &bytes, bool *more = NULL) {
+        return readInputData(handle_, name_.c_str(), limit, bytes, more);
     }
+    const char *name() const { return name_.c_str(); }
     void close() {
         if (handle_ != NULL) fclose(handle_);
         handle_ = NULL;

@@ -9,8 +9,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "Functions/passthru/file_routines.h"
 #include "Functions/simple/simple_common.h"
 #include "commands.h"
 #include "qtz_api.h"
@@ -201,17 +203,15 @@ int doSVM_cmd(int argc, char *argv[], PCommand_Info cmdInfo) {
             printf("Invalid data length: %d\n", 0);
             return 1;
         }
+        // The data length's bytes, every one of them read from the file or
+        // standard input: a shorter input is refused, never sent with zeros
+        // in place of what it lacked.
         FILE *in = data.f != NULL ? data.f : stdin;
-        errno = 0;
-        const size_t got = fread(buffer.data(), 1, length, in);
-        if (ferror(in)) {
-            printf("read file fail: 0x%x\n", errno);
-            return 1;
-        }
-        if (got == 0) {
-            printf("Invalid data length: %d\n", 0);
-            return 1;
-        }
+        const char *inName = data.f != NULL ? fileName : NULL;
+        std::vector<QTZ_U8> bytes;
+        if (readInputData(in, inName, length, bytes) != 0) return 1;
+        if (bytes.size() < length) return refuseShortInput(inName, bytes.size(), length);
+        std::copy(bytes.begin(), bytes.end(), buffer.begin());
         if (showData) _showLowData(buffer.data(), length);
         cmd.CDW[0] = nvme_admin_download_fw;
         cmd.CDW[10] = kDownloadCdw10;

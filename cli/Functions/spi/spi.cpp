@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Functions/passthru/option_file.h"
@@ -86,13 +87,16 @@ int writeSpi(OptionFile &input) {
         fputs("File is not exist.\n", stream);
         return 1;
     }
-    // A longer file gives its first 4096 bytes; a shorter one leaves the rest zero.
+    // A longer file gives its first 4096 bytes; a shorter one leaves the rest
+    // of the area zero, but a file that gives no byte is never written as a
+    // whole area of zeros.
+    std::vector<QTZ_U8> bytes;
+    if (input.readAll(kSpiAreaSize, bytes) != 0) return 1;
+    if (bytes.empty()) return refuseEmptyInput(input.name());
     std::vector<QTZ_U8> area(kSpiAreaSize, 0);
-    long length = input.length();
-    if (length > kSpiAreaSize) length = kSpiAreaSize;
-    const size_t got = input.read(area.data(), static_cast<size_t>(length));
+    std::copy(bytes.begin(), bytes.end(), area.begin());
     printf("spi write data.....\n");
-    _showRAWData(area.data(), got);
+    _showRAWData(bytes.data(), bytes.size());
     QTZ_U32 cdws[3] = {0x400, 0, kSpiAreaWrite};
     const QTZ_U32 status =
         QTZ_Adapter_Admin(gCurrentAdapter, nvme_admin_vendor_data_write, 0, cdws, 3, area.data(), kSpiAreaSize, NULL, 0);

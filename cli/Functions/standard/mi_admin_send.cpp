@@ -1,7 +1,10 @@
 // The mi_admin_send module: one NVMe admin command carried in an NVMe-MI
 // admin command request built from options, sent by NVMe-MI Send;
 // mi_admin_receive fetches its response. In no command table.
+#include <string.h>
+
 #include <memory>
+#include <vector>
 
 #include "number_option.h"
 #include "Functions/simple/simple_common.h"
@@ -169,8 +172,14 @@ int doMIAdminSend(int argc, char *argv[], PCommand_Info cmdInfo) {
     request->Header.Byte1 = nvmemi_header_byte1(static_cast<QTZ_U8>(header[3]), NVMEMI_MSG_TYPE_ADMIN_COMMAND,
                                                 static_cast<QTZ_U8>(header[2]));
     request->Opcode = static_cast<QTZ_U8>(header[5]);
-    // The data file's first bytes, as many as the request data holds.
-    if (options.count('f')) mias_inner_read_file(request->Request_Data, sizeof request->Request_Data);
+    // The data file's first bytes, as many as the request data holds, zeros
+    // after a shorter file; a file that gives no byte is refused.
+    if (options.count('f')) {
+        std::vector<QTZ_U8> fileBytes;
+        if (readInputData(file, open_file_name(), sizeof request->Request_Data, fileBytes) != 0) return 1;
+        if (fileBytes.empty()) return refuseEmptyInput(open_file_name());
+        memcpy(request->Request_Data, fileBytes.data(), fileBytes.size());
+    }
 
     if (dbg_enable) {
         const nvmemi_message_header *h = &request->Header;

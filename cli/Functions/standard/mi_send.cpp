@@ -80,12 +80,10 @@ int doMISend(int argc, char *argv[], PCommand_Info cmdInfo) {
     }
     if (options.endChecks("0123567f", "", 0)) return options.result();
 
-    // One Send carries at most 65535 bytes: the data file holds at most 64495.
-    const long fileLength = mis_inner_get_file_length();
-    if (fileLength > static_cast<long>(NVMEMI_MAX_MESSAGE_SIZE - sizeof(nvmemi_command_request_message))) {
-        fprintf(stream, "Input file is too large.\n");
-        return 1;
-    }
+    // The data file's bytes: its first Request-DW1 are the data.
+    std::vector<QTZ_U8> fileBytes;
+    if (file != NULL && miReadMessageData(values[7], fileBytes) != 0) return 1;
+    const size_t fileLength = fileBytes.size();
     const QTZ_U32 reqDw0 = values[6], reqDw1 = values[7];
     std::vector<QTZ_U8> message(sizeof(nvmemi_command_request_message) + static_cast<size_t>(fileLength), 0);
     nvmemi_command_request_message request;
@@ -113,7 +111,7 @@ int doMISend(int argc, char *argv[], PCommand_Info cmdInfo) {
     // data area of the message holds.
     const size_t placed = std::min(static_cast<size_t>(reqDw1), message.size() - NVMEMI_COMMAND_DATA_OFFSET);
     QTZ_U8 *data = message.data() + NVMEMI_COMMAND_DATA_OFFSET;
-    if (placed > 0) mis_inner_read_file(data, placed);
+    if (placed > 0 && !fileBytes.empty()) memcpy(data, fileBytes.data(), std::min(placed, fileBytes.size()));
     miListBytes(data, placed, reqDw0, "0x%02x ");
 
     const QTZ_U32 status = miSend(message.data(), static_cast<QTZ_U16>(message.size()));

@@ -69,3 +69,15 @@ bool miOpenOptionFile(int (&openRoutine)(const char *, const char *), const char
     }
     return true;
 }
+
+int miReadMessageData(size_t needed, std::vector<QTZ_U8> &bytes) {
+    bool more = false;
+    const char *name = open_file_name();
+    if (readInputData(file, name, NVMEMI_MAX_MESSAGE_SIZE - sizeof(nvmemi_command_request_message), bytes, &more) != 0)
+        return 1;
+    if (more) {
+        fprintf(stream, "Input file is too large.\n");
+        return 1;
+    }
+    return bytes.size() < needed ? refuseShortInput(name, bytes.size(), needed) : 0;
+}

@@ -5,6 +5,8 @@
 
 #include <stddef.h>
 
+#include <vector>
+
 #include "Functions/passthru/file_routines.h"
 #include "number_option.h"
 #include "nvme_mi.h"
@@ -44,27 +46,22 @@ void miListDwordGroups(const QTZ_U8 *bytes, size_t count);
 // The file routines as the NVMe-MI modules name them: each is the one shared
 // routine of file_routines.h on `file`.
 inline constexpr auto &_open_file = open_file;
-inline constexpr auto &_get_file_length = get_file_length;
 inline constexpr auto &_read_file = read_file;
 inline constexpr auto &_write_file = write_file;
 inline constexpr auto &_close_file = close_file;
 inline constexpr auto &_inner_open_file = open_file;
-inline constexpr auto &_inner_get_file_length = get_file_length;
 inline constexpr auto &_inner_read_file = read_file;
 inline constexpr auto &_inner_write_file = write_file;
 inline constexpr auto &_inner_close_file = close_file;
 inline constexpr auto &mis_inner_open_file = open_file;
-inline constexpr auto &mis_inner_get_file_length = get_file_length;
 inline constexpr auto &mis_inner_read_file = read_file;
 inline constexpr auto &mis_inner_write_file = write_file;
 inline constexpr auto &mis_inner_close_file = close_file;
 inline constexpr auto &mir_inner_open_file = open_file;
-inline constexpr auto &mir_inner_get_file_length = get_file_length;
 inline constexpr auto &mir_inner_read_file = read_file;
 inline constexpr auto &mir_inner_write_file = write_file;
 inline constexpr auto &mir_inner_close_file = close_file;
 inline constexpr auto &mias_inner_open_file = open_file;
-inline constexpr auto &mias_inner_get_file_length = get_file_length;
 inline constexpr auto &mias_inner_read_file = read_file;
 inline constexpr auto &mias_inner_close_file = close_file;
 inline constexpr auto &miar_inner_open_file = open_file;
@@ -84,6 +81,14 @@ inline const NumberOption kMiReadOptions[] = {
 // not exist.\n" to stream and returns false: the handler then returns 1 with
 // nothing sent.
 bool miOpenOptionFile(int (&openRoutine)(const char *, const char *), const char *value, const char *mode);
+
+// The bytes of the open data file that a command request message carries
+// after its head, read to the file's end. One Send carries at most 65535
+// bytes, so the file holds at most 64495 ("Input file is too large.\n" on
+// stream otherwise); and all of the `needed` data bytes come from it: a
+// shorter file is refused (refuseShortInput), never padded with zeros. 0
+// when read; else 1, with nothing to send.
+int miReadMessageData(size_t needed, std::vector<QTZ_U8> &bytes);
 
 // Closes the open file on every way out of a handler that opened one.
 struct MiFileGuard {

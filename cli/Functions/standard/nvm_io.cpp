@@ -95,7 +95,6 @@ namespace {
 // The modules' own names of the shared file routines.
 int (*const comp_open_file)(const char *, const char *) = open_file;
 int (*const write_open_file)(const char *, const char *) = open_file;
-size_t (*const write_read_file)(void *, size_t) = read_file;
 int (*const read_open_file)(const char *, const char *) = open_file;
 size_t (*const read_write_file)(const void *, size_t) = write_file;
 
@@ -187,7 +186,7 @@ struct NvmMember {
     size_t optionCount;
     const char *fileName;  // the long name of -f; NULL when the member has none
     int (*openFile)(const char *name, const char *mode);
-    size_t (*readFile)(void *buffer, size_t count);  // the data to the controller
+    bool readsFile;        // the data to the controller come from the -f file
     const char *fileMode;
     bool fileCounted;      // a second -f is a repeated option
     DataLength length;
@@ -202,22 +201,22 @@ struct NvmMember {
 template <size_t N> constexpr size_t countOf(const NvmOption (&)[N]) { return N; }
 
 const NvmMember kWrite = {nvme_cmd_write, "n:s:l:0:1:2:3:4:5:6:7:8:9:a:z:f:" CLI_OPT_OUTPUT_SHORT "h",
-                          kWriteOptions, countOf(kWriteOptions), "inputfile", write_open_file, write_read_file, "r", true,
+                          kWriteOptions, countOf(kWriteOptions), "inputfile", write_open_file, true, "r", true,
                           DataLength::FileAndSize, true, false, true, 6, "Write success.\n",
                           "Write failed. (result:0x%x)\n"};
 const NvmMember kRead = {nvme_cmd_read, "n:s:l:0:1:2:4:5:6:7:8:9:a:z:f:" CLI_OPT_OUTPUT_SHORT "h",
-                         kReadOptions, countOf(kReadOptions), "outputfile", read_open_file, NULL, "wb", true,
+                         kReadOptions, countOf(kReadOptions), "outputfile", read_open_file, false, "wb", true,
                          DataLength::Size, false, false, true, 6, "Read success.\n", "Read failed.(error 0x%x)\n"};
 const NvmMember kCompare = {nvme_cmd_compare, "n:s:l:0:1:2:4:5:6:f:" CLI_OPT_OUTPUT_SHORT "h",
-                            kCompareOptions, countOf(kCompareOptions), "inputfile", comp_open_file, read_file, "r", false,
+                            kCompareOptions, countOf(kCompareOptions), "inputfile", comp_open_file, true, "r", false,
                             DataLength::File, true, false, false, 6, "Compare success.\n",
                             "Compare failed.(error 0x%x)\n"};
 const NvmMember kWritezero = {nvme_cmd_write_zero, "n:s:l:0:1:2:3:4:5:6:" CLI_OPT_OUTPUT_SHORT "h",
-                              kWritezeroOptions, countOf(kWritezeroOptions), NULL, NULL, NULL, NULL, false,
+                              kWritezeroOptions, countOf(kWritezeroOptions), NULL, NULL, false, NULL, false,
                               DataLength::None, false, true, false, 6, "Write zero success.\n",
                               "Write zero failed. (result:0x%x)\n"};
 const NvmMember kWriteuncor = {nvme_cmd_write_uncor, "n:s:l:" CLI_OPT_OUTPUT_SHORT "h", kWriteuncorOptions,
-                               countOf(kWriteuncorOptions), NULL, NULL, NULL, NULL, false, DataLength::None, false,
+                               countOf(kWriteuncorOptions), NULL, NULL, false, NULL, false, DataLength::None, false,
                                false, false, 3, "Write uncorrectable success.\n",
                                "Write uncorrectable failed.(error 0x%x)\n"};
 
@@ -238,23 +237,22 @@ std::vector<struct option> longOptionsOf(const NvmMember &m) {
     return longs;
 }
 
-size_t dataLengthOf(const NvmMember &m, bool fileOpened, bool sizeGiven, _QTZ_U64 size) {
-    const _QTZ_U64 fileLength = fileOpened ? static_cast<_QTZ_U64>(get_file_length()) : 0;
-    _QTZ_U64 length = 0;
+// The most data a member sends or takes: the file is read up to it, so the
+// data length of a file member is the smaller of the file's length and it.
+size_t dataBoundOf(const NvmMember &m, bool sizeGiven, _QTZ_U64 size) {
+    _QTZ_U64 bound = 0;
     switch (m.length) {
     case DataLength::None:
         return 0;
     case DataLength::FileAndSize:
-        length = sizeGiven ? (fileLength < size ? fileLength : size) : 0;
-        break;
     case DataLength::Size:
-        length = sizeGiven ? size : 0;
+        bound = sizeGiven ? size : 0;
         break;
     case DataLength::File:
-        length = fileLength;
+        bound = kMaxDataLength;
         break;
     }
-    return static_cast<size_t>(length < kMaxDataLength ? length : kMaxDataLength);
+    return static_cast<size_t>(bound < kMaxDataLength ? bound : kMaxDataLength);
 }
 
 int runNvm(const NvmMember &m, int argc, char *argv[], PCommand_Info cmdInfo) {
@@ -301,9 +299,15 @@ int runNvm(const NvmMember &m, int argc, char *argv[], PCommand_Info cmdInfo) {
     }
     if (refusedInRaidMode()) return 1;
 
-    const size_t length = dataLengthOf(m, fileOpened, options.count('z') != 0, values['z']);
-    std::vector<QTZ_U8> buffer(length, 0);
-    if (m.readFile != NULL && fileOpened && length != 0) m.readFile(buffer.data(), length);
+    // A member that sends file data sends only bytes read from the file.
+    const size_t bound = dataBoundOf(m, options.count('z') != 0, values['z']);
+    std::vector<QTZ_U8> buffer;
+    if (m.readsFile) {
+        if (fileOpened && bound != 0 && readInputData(file, open_file_name(), bound, buffer) != 0) return 1;
+    } else {
+        buffer.assign(bound, 0);
+    }
+    const size_t length = buffer.size();
 
     const QTZ_U32 dtypeOrDeac = static_cast<QTZ_U32>(values['3']) << (m.deac ? 25 : 20);
     QTZ_U32 cdws[6] = {
@@ -320,9 +324,9 @@ int runNvm(const NvmMember &m, int argc, char *argv[], PCommand_Info cmdInfo) {
         for (int i = 0; i < m.tracedDwords; ++i) fprintf(stream, "cdw[%d]: 0x%08x\n", 10 + i, cdws[i]);
     }
 
-    // The call takes a 16-bit length, as the device's NVM operation does.
+    // The length travels whole: 70000 bytes are handed on as 70000.
     QTZ_U8 *data = length != 0 ? buffer.data() : NULL;
-    const QTZ_U16 callLength = static_cast<QTZ_U16>(length);
+    const QTZ_U32 callLength = static_cast<QTZ_U32>(length);
     const QTZ_U32 status =
         m.toController
             ? QTZ_Adapter_NVM(gCurrentAdapter, m.opcode, static_cast<QTZ_U32>(values['n']), cdws, 6, data, callLength,

@@ -52,29 +52,17 @@ int runVpdWrite(int argc, char *argv[], PCommand_Info cmdInfo, const VpdWriteFor
     }
     if (options.endChecks("olf", "olf", 0)) return options.result();
 
-    // One Send carries at most 65535 bytes, and the data area of the message
-    // is the file's length and 1024 bytes: nothing beyond either is sent.
-    const long fileLength = _inner_get_file_length();
-    if (fileLength > static_cast<long>(NVMEMI_MAX_MESSAGE_SIZE - sizeof(nvmemi_command_request_message))) {
-        fprintf(stream, "Input file is too large.\n");
-        return 1;
-    }
-    const size_t dataArea = static_cast<size_t>(fileLength) + NVMEMI_REQUEST_DATA_SIZE;
-    if (length > dataArea) {
-        fprintf(stream, "-l: Invalid data length value\n");
-        return 0;
-    }
+    // The bytes written are the file's first `length`.
+    std::vector<QTZ_U8> fileBytes;
+    if (miReadMessageData(length, fileBytes) != 0) return 1;
 
-    std::vector<QTZ_U8> message(sizeof(nvmemi_command_request_message) + static_cast<size_t>(fileLength), 0);
+    std::vector<QTZ_U8> message(sizeof(nvmemi_command_request_message) + fileBytes.size(), 0);
     const nvmemi_command_request_message request = miFixedRequest(NVMEMI_OPCODE_VPD_WRITE, offset, length);
     memcpy(message.data(), &request, NVMEMI_COMMAND_DATA_OFFSET);
     miPrintRequestDwords(offset, length);
 
-    // The bytes to write: the file's first `length` bytes, zeros beyond its end.
-    std::vector<QTZ_U8> fileBytes(static_cast<size_t>(fileLength), 0);
-    const size_t fromFile = fileBytes.empty() ? 0 : _inner_read_file(fileBytes.data(), fileBytes.size());
     QTZ_U8 *data = message.data() + NVMEMI_COMMAND_DATA_OFFSET;
-    if (fromFile > 0) memcpy(data, fileBytes.data(), std::min(fromFile, static_cast<size_t>(length)));
+    if (length > 0) memcpy(data, fileBytes.data(), length);
     if (form.rawDumpFirst) {
         printf("spi write data.....\n");
         fflush(stdout);

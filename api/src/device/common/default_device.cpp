@@ -12,8 +12,8 @@ QTZ_U32 DefaultDevice_sendCommand(PDevice, QTZ_U8, QTZ_U32, QTZ_U32 *, QTZ_U8, v
     return 1;
 }
 
-QTZ_U32 DefaultDevice_sendNVM(PDevice, QTZ_U8, QTZ_U32, QTZ_U32 *, QTZ_U8, void *, QTZ_U16, void *,
-                              QTZ_U16)
+QTZ_U32 DefaultDevice_sendNVM(PDevice, QTZ_U8, QTZ_U32, QTZ_U32 *, QTZ_U8, void *, QTZ_U32, void *,
+                              QTZ_U32)
 {
     return 1;
 }
@@ -39,7 +39,7 @@ void Device_initData(PDevice device)
     device->sendPassthruAdminDw0 = nullptr;
 }
 
-void Device_bindOperations(PDevice device, DeviceSendCommand sendCommand, DeviceSendCommand sendNVM,
+void Device_bindOperations(PDevice device, DeviceSendCommand sendCommand, DeviceSendNVM sendNVM,
                            DeviceSendPassthruAdmin sendPassthruAdmin, void (*closeHandle)(PDevice),
                            PDevice (*getNVMEDevice)(PDevice))
 {

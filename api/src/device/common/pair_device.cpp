@@ -17,8 +17,8 @@ QTZ_U32 word(const QTZ_U32 *cmd, QTZ_U8 cmdLength, QTZ_U8 i)
     return cmd != nullptr && i < cmdLength ? cmd[i] : 0;
 }
 
-QTZ_U32 PairCMDDevice_sendNVM(PDevice, QTZ_U8, QTZ_U32, QTZ_U32 *, QTZ_U8, void *, QTZ_U16, void *,
-                              QTZ_U16)
+QTZ_U32 PairCMDDevice_sendNVM(PDevice, QTZ_U8, QTZ_U32, QTZ_U32 *, QTZ_U8, void *, QTZ_U32, void *,
+                              QTZ_U32)
 {
     return 5;
 }

@@ -16,6 +16,9 @@ typedef struct Device Device, *PDevice;
 typedef QTZ_U32 (*DeviceSendCommand)(PDevice device, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 *cdws,
                                      QTZ_U8 cdwCount, void *inData, QTZ_U16 inLength, void *outData,
                                      QTZ_U16 outLength);
+/* I/O commands, whose data lengths are 32-bit. */
+typedef QTZ_U32 (*DeviceSendNVM)(PDevice device, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 *cdws, QTZ_U8 cdwCount,
+                                 void *inData, QTZ_U32 inLength, void *outData, QTZ_U32 outLength);
 typedef QTZ_U32 (*DeviceSendPassthruAdmin)(PDevice device, p_qtz_admin_command_format cmd,
                                            void *inData, QTZ_U16 inLength, void *outData,
                                            QTZ_U16 outLength);
@@ -27,7 +30,7 @@ typedef QTZ_U32 (*DeviceSendPassthruAdminDw0)(PDevice device, p_qtz_admin_comman
 struct Device {
     PQTZLock m_lock;
     DeviceSendCommand sendCommand;
-    DeviceSendCommand sendNVM;
+    DeviceSendNVM sendNVM;
     DeviceSendPassthruAdmin sendPassthruAdmin;
     void (*closeHandle)(PDevice device);
     PDevice (*getNVMEDevice)(PDevice device);
@@ -44,7 +47,7 @@ struct Device {
 void Device_initData(PDevice device);
 
 /* Binds the five operations of a device object, in slot order. */
-void Device_bindOperations(PDevice device, DeviceSendCommand sendCommand, DeviceSendCommand sendNVM,
+void Device_bindOperations(PDevice device, DeviceSendCommand sendCommand, DeviceSendNVM sendNVM,
                            DeviceSendPassthruAdmin sendPassthruAdmin, void (*closeHandle)(PDevice),
                            PDevice (*getNVMEDevice)(PDevice));
 

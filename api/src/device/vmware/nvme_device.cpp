@@ -144,7 +144,7 @@ QTZ_U32 NVMEDevice_sendCommand(PDevice device, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_
 }
 
 QTZ_U32 NVMEDevice_sendNVM(PDevice device, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 *, QTZ_U8 cdwCount,
-                           void *, QTZ_U16 inLength, void *, QTZ_U16 outLength)
+                           void *, QTZ_U32 inLength, void *, QTZ_U32 outLength)
 {
     if (device == nullptr)
         return 1;

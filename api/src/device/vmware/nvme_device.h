@@ -41,8 +41,8 @@ QTZ_U32 NVMEDevice_sendCommand(PDevice device, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_
                                QTZ_U8 cdwCount, void *inData, QTZ_U16 inLength, void *outData,
                                QTZ_U16 outLength);
 QTZ_U32 NVMEDevice_sendNVM(PDevice device, QTZ_U8 opcode, QTZ_U32 nsid, QTZ_U32 *cdws,
-                           QTZ_U8 cdwCount, void *inData, QTZ_U16 inLength, void *outData,
-                           QTZ_U16 outLength);
+                           QTZ_U8 cdwCount, void *inData, QTZ_U32 inLength, void *outData,
+                           QTZ_U32 outLength);
 QTZ_U32 NVMEDevice_sendPassthruAdmin(PDevice device, p_qtz_admin_command_format cmd, void *inData,
                                      QTZ_U16 inLength, void *outData, QTZ_U16 outLength);
 /* The same, storing the completion's dword 0 in *dw0 (0 when the command

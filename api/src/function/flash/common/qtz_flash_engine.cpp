@@ -1,9 +1,11 @@
 // The firmware flash engine and its worker thread.
 #include "function/flash/common/qtz_flash_engine.h"
 
+#include <errno.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "device/common/device_management.h"
 #include "function/flash/common/qtz_flash_hooks.h"
@@ -42,17 +44,56 @@ QTZ_U8 prepareImage(PQTZFlash job, char *name, QTZ_U32 length) {
     return reader->open_for_read(reader, name, job->m_segment_size);
 }
 
-// The image's length, or 0 when it does not open.
+// The same for an image handed over in memory: its check and CRC; nothing
+// is opened. Always 0.
+QTZ_U8 prepareImageInMemory(PQTZFlash job) {
+    PQTZFileBuffer reader = job->m_file;
+    reader->m_checksum_ret = checksumResult(job->m_image, job->m_image_length);
+    if (reader->m_checksum_ret == 0) reader->m_crc = crcMake(job->m_image, static_cast<int>(job->m_image_length));
+    reader->m_offset = 0;
+    return 0;
+}
+
+// The next segment of an image in memory, copied into segment (zeros after
+// the image's end); the offset grows by the whole segment, as the file
+// reader's does.
+QTZ_U8 *nextSegmentInMemory(PQTZFlash job, QTZ_U8 *segment) {
+    PQTZFileBuffer reader = job->m_file;
+    const QTZ_U32 offset = reader->m_offset;
+    const QTZ_U32 left = offset < job->m_image_length ? job->m_image_length - offset : 0;
+    const QTZ_U32 count = left < job->m_segment_size ? left : job->m_segment_size;
+    memset(segment, 0, job->m_segment_size);
+    if (count != 0) memcpy(segment, job->m_image + offset, count);
+    const QTZ_U32 room = 0xFFFFFFFFu - offset;
+    reader->m_offset += job->m_segment_size < room ? job->m_segment_size : room;
+    return segment;
+}
+
+// The image's length, counted by reading it to its end rather than by
+// seeking, so that a file whose size a seek does not tell is measured by
+// what it holds. 0 when it does not open, cannot be read or holds 4 GiB or
+// more: there is then no image to send.
 QTZ_U32 imageLength(PQTZFlash job, char *name) {
     PQTZFileBuffer reader = job->m_file;
     if (name == NULL || reader->open_for_read(reader, name, 0) != 0) return 0;
-    return reader->get_file_length(reader);
+    unsigned long long total = 0;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(reader->m_file, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return 0;
+        if (n == 0) break;
+        total += static_cast<unsigned long long>(n);
+        if (total > 0xFFFFFFFFull) return 0;
+    }
+    return static_cast<QTZ_U32>(total);
 }
 
 void finishJob(PQTZProgressBar progress, PQTZFlash job, PQTZFlashData data) {
     pthread_mutex_lock(&g_job_lock);
     if (job != NULL) job->destructor(job);
     free(data->file_name);
+    free(data->image);
     free(data);
     if (progress != NULL) progress->closeThread(progress);
     g_job_running = false;
@@ -100,7 +141,7 @@ void QTZFlash_Adapter_init(PQTZFlash job, char *name, QTZ_U8 adapter) {
         progress->setPercentage(progress, 1);
         return;
     }
-    const QTZ_U32 length = imageLength(job, name);
+    const QTZ_U32 length = job->m_in_memory ? job->m_image_length : imageLength(job, name);
     if (job->m_ca == QTZ_FW_CA_ACTIVATE_NOW) {
         if (length == 0) {
             // No image: the commit activates the one already in the slot.
@@ -109,7 +150,7 @@ void QTZFlash_Adapter_init(PQTZFlash job, char *name, QTZ_U8 adapter) {
             progress->setPercentage(progress, 1);
             return;
         }
-        if (prepareImage(job, name, length) == 0) {
+        if ((job->m_in_memory ? prepareImageInMemory(job) : prepareImage(job, name, length)) == 0) {
             job->m_d = controllerDevice(adapter);
             job->m_total_size = length;
         } else {
@@ -120,7 +161,8 @@ void QTZFlash_Adapter_init(PQTZFlash job, char *name, QTZ_U8 adapter) {
     // Every other action downloads, so it needs an image with bytes in it:
     // an empty one would send a segment of nothing followed by a commit.
     if (length == 0) add_log("firmware image file length error %ld .\n", 0L);
-    const QTZ_U8 failed = length == 0 || prepareImage(job, name, length) != 0;
+    const QTZ_U8 failed =
+        length == 0 || (job->m_in_memory ? prepareImageInMemory(job) : prepareImage(job, name, length)) != 0;
     if (!failed) {
         job->m_d = controllerDevice(adapter);
         job->m_total_size = length;
@@ -133,13 +175,23 @@ void QTZFlash_Adapter_download(PQTZFlash job) {
     if (job == NULL || job->m_file == NULL || job->m_d == NULL || job->m_progress == NULL) return;
     PQTZFileBuffer reader = job->m_file;
     PQTZProgressBar progress = job->m_progress;
+    // An image in memory goes out through a segment buffer of the job's own.
+    QTZ_U8 *memorySegment = NULL;
+    if (job->m_in_memory) {
+        memorySegment = static_cast<QTZ_U8 *>(calloc(1, job->m_segment_size));
+        if (memorySegment == NULL) {
+            progress->setResult(progress, 1);
+            return;
+        }
+    }
     QTZ_U32 status = 0;
     do {
         QTZ_U32 cdws[2] = {static_cast<QTZ_U32>(job->m_segment_size / 4 - 1), reader->get_offset(reader) / 4};
         // The reader zeroes what a short last segment leaves of its buffer.
-        QTZ_U8 *segment = reader->read(reader);
+        QTZ_U8 *segment = job->m_in_memory ? nextSegmentInMemory(job, memorySegment) : reader->read(reader);
         if (segment == NULL) {
             progress->setResult(progress, 1);
+            free(memorySegment);
             return;
         }
         status = job->m_d->sendCommand(job->m_d, nvme_admin_download_fw, 0, cdws, 2, segment,
@@ -154,6 +206,7 @@ void QTZFlash_Adapter_download(PQTZFlash job) {
             progress->setPercentage(progress, static_cast<QTZ_U8>(done * 98 / job->m_total_size + 1));
         }
     } while (reader->get_offset(reader) < job->m_total_size && status == 0);
+    free(memorySegment);
 }
 
 void QTZFlash_Adapter_sp_active(PQTZFlash job) {
@@ -210,10 +263,13 @@ void *thread_flash_adapter_nvme(void *arg) {
         finishJob(progress, job, data);
         return NULL;
     }
+    job->m_in_memory = data->in_memory;
+    job->m_image = data->image;
+    job->m_image_length = data->image_length;
     job->init(job, data->file_name, data->adapter);
 
     bool commit = true;
-    if (job->m_ca == QTZ_FW_CA_ACTIVATE_NOW && job->m_file->get_file_length(job->m_file) == 0) {
+    if (job->m_ca == QTZ_FW_CA_ACTIVATE_NOW && job->m_total_size == 0) {
         // Only the commit: the slot's image, or a refusal without a device.
     } else if (job->m_ca == QTZ_FW_CA_ACTIVATE_NEXT_RESET) {
         progress->setResult(progress, 0);
@@ -233,7 +289,12 @@ void *thread_flash_adapter_nvme(void *arg) {
 
 THREADFUNC GetAdapterNvmeFlashAdapterFucntion(void) { return thread_flash_adapter_nvme; }
 
-QTZ_U32 QTZ_Adapter_Flash(QTZ_U8 adapter_id, QTZ_U8 *path, QTZ_U8 fs, QTZ_U8 ca, QTZ_U8 type) {
+namespace {
+
+// Starts the worker on a job named by path, or, with inMemory, on the
+// length bytes of image; the job's record keeps its own copies of both.
+QTZ_U32 startJob(QTZ_U8 adapter_id, const QTZ_U8 *path, bool inMemory, const QTZ_U8 *image, QTZ_U32 length,
+                 QTZ_U8 fs, QTZ_U8 ca, QTZ_U8 type) {
     PQTZProgressBar progress = progressbar_management_get_instance(adapter_id);
     if (progress == NULL) return 1;
     pthread_mutex_lock(&g_job_lock);
@@ -246,13 +307,24 @@ QTZ_U32 QTZ_Adapter_Flash(QTZ_U8 adapter_id, QTZ_U8 *path, QTZ_U8 fs, QTZ_U8 ca,
     }
     PQTZFlashData data = static_cast<PQTZFlashData>(calloc(1, sizeof(QTZFlashData)));
     if (data != NULL && path != NULL) data->file_name = strdup(reinterpret_cast<const char *>(path));
-    if (data == NULL || (path != NULL && data->file_name == NULL)) {
+    if (data != NULL && inMemory && length != 0 && image != NULL) {
+        data->image = static_cast<QTZ_U8 *>(malloc(length));
+        if (data->image != NULL) memcpy(data->image, image, length);
+    }
+    if (data == NULL || (path != NULL && data->file_name == NULL) ||
+        (inMemory && length != 0 && data->image == NULL)) {
+        if (data != NULL) {
+            free(data->file_name);
+            free(data->image);
+        }
         free(data);
         progress->setResult(progress, 1);
         pthread_mutex_unlock(&g_job_lock);
         return 1;
     }
     data->adapter = adapter_id;
+    data->in_memory = inMemory ? 1 : 0;
+    data->image_length = data->image != NULL ? length : 0;
     data->fs = fs;
     data->ca = ca;
     data->type = type;
@@ -262,12 +334,24 @@ QTZ_U32 QTZ_Adapter_Flash(QTZ_U8 adapter_id, QTZ_U8 *path, QTZ_U8 fs, QTZ_U8 ca,
         g_job_running = false;
         g_job_progress = NULL;
         free(data->file_name);
+        free(data->image);
         free(data);
         pthread_mutex_unlock(&g_job_lock);
         return 1;
     }
     pthread_mutex_unlock(&g_job_lock);
     return 0;
+}
+
+}  // namespace
+
+QTZ_U32 QTZ_Adapter_Flash(QTZ_U8 adapter_id, QTZ_U8 *path, QTZ_U8 fs, QTZ_U8 ca, QTZ_U8 type) {
+    return startJob(adapter_id, path, false, NULL, 0, fs, ca, type);
+}
+
+QTZ_U32 QTZ_Adapter_Flash_Image(QTZ_U8 adapter_id, const QTZ_U8 *image, QTZ_U32 length, QTZ_U8 fs, QTZ_U8 ca,
+                                QTZ_U8 type) {
+    return startJob(adapter_id, NULL, true, image, image != NULL ? length : 0, fs, ca, type);
 }
 
 QTZ_U32 QTZ_Adapter_Flash_Result(QTZ_U8 adapter_id, PNVME_Flash_Result p_result) {

@@ -17,6 +17,9 @@ typedef struct QTZFlashData {
     QTZ_U8 ca;         /* commit action, 0..7 */
     QTZ_U8 type;       /* 0 controller image, else raw image */
     char *file_name;   /* the job's own copy; NULL when none was given */
+    QTZ_U8 in_memory;  /* the image was handed over in memory, not named */
+    QTZ_U8 *image;     /* the job's own copy of that image; NULL when empty */
+    QTZ_U32 image_length;
 } QTZFlashData, *PQTZFlashData;
 
 typedef struct QTZFlash QTZFlash, *PQTZFlash;
@@ -36,6 +39,12 @@ struct QTZFlash {
     void (*sp_active)(PQTZFlash job);
     void (*init)(PQTZFlash job, char *name, QTZ_U8 adapter);
     void (*destructor)(PQTZFlash job);
+    /* An image handed over in memory (not owned), read in place of a file:
+     * its bytes were read once by the caller, so a pipe serves as well as a
+     * regular file. m_in_memory 0: the image is read from the named file. */
+    QTZ_U8 m_in_memory;
+    const QTZ_U8 *m_image;
+    QTZ_U32 m_image_length;
 };
 
 PQTZFlash CreateQTZFlashAdapterInstance(QTZ_U8 fs, QTZ_U8 ca, QTZ_U8 type);
