@@ -202,5 +202,90 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"TextTooLong", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "identify": {"firmware": "123456789"}}]})"},
                       BrokenCase{"TwoAnswers", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "faults": [{"opc": 6, "sc": 2, "no_data": true}]}]})"},
                       BrokenCase{"RepeatedSignature", R"({"adapters": [{"name": "a", "signature": "s"}, {"name": "b", "signature": "s"}]})"},
+                      BrokenCase{"NewlineInKey", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "x\ny": 1}]})"},
+                      BrokenCase{"NumberBeyondDouble", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "info": {"port_count": 1e400}}]})"},
                       BrokenCase{"Empty", ""}),
     [](const ::testing::TestParamInfo<BrokenCase> &i) { return i.param.name; });
+
+namespace {
+
+// A host file the reader refuses, and the refusal after "<path>: ".
+struct RefusalCase {
+    const char *name;
+    std::string text;
+    std::string refusal;
+    std::string file = "host.json";
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
+class HostFileRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+std::string adapterWith(const std::string &member) {
+    return R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", )" + member + "}]}";
+}
+
+}  // namespace
+
+// Every refusal is one line, whatever the file holds: a name or value it
+// quotes shows its control characters and stray bytes escaped.
+TEST_P(HostFileRefusal, IsOneLineNamingTheFault) {
+    qtztest::TempDir dir;
+    const std::string path = dir.file(GetParam().file);
+    qtztest::writeFile(path, GetParam().text);
+    const qtztest::RunResult r =
+        qtztest::run({qtztest::buildPath("platform/tools/esxcli"), "nvme", "device", "list"}, {{"QTZEMU_HOST", path}});
+    std::string shownPath = path;
+    if (const size_t nl = shownPath.find('\n'); nl != std::string::npos) shownPath.replace(nl, 1, "\\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "esxcli: " + shownPath + ": " + GetParam().refusal + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qtztest::readFile(path), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostFileRefusal,
+    ::testing::Values(
+        RefusalCase{"NewlineInKey", adapterWith(R"("x\ny": 1)"), "host.adapters[0]: unknown key 'x\\ny'"},
+        RefusalCase{"NewlineInToolName", R"({"tool_output": [{"tool": "esx\ncli", "output": ""}]})",
+                    "tool_output.tool: unknown tool 'esx\\ncli'"},
+        RefusalCase{"EscapeSequenceInKey", adapterWith(R"("\u001b[2J\u0000": 1)"),
+                    "host.adapters[0]: unknown key '\\x1b[2J\\x00'"},
+        RefusalCase{"TabBackslashAndDeleteInNumber", adapterWith(R"("info": {"port_count": "1\t\\\u007f\r"})"),
+                    "host.adapters[0].info.port_count: '1\\t\\\\\\x7f\\r' is not a number"},
+        RefusalCase{"OtherScriptsStayAsTheyAre", adapterWith(R"("info": {"port_count": "\u00e9\u4e2d"})"),
+                    "host.adapters[0].info.port_count: '\xc3\xa9\xe4\xb8\xad' is not a number"},
+        RefusalCase{"ControlCharacterAsHexDigit", adapterWith(R"("pds": [{"id": 0, "aer": {"header_log": "0\n"}}])"),
+                    "host.adapters[0].pds[0].aer.header_log: '\\n' is not a hexadecimal digit"},
+        RefusalCase{"NumberBeyondDouble", adapterWith(R"("info": {"port_count": 1e400})"),
+                    "cannot be read: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
+        RefusalCase{"NegativeNumberBeyondDouble", adapterWith(R"("info": {"port_count": -1e400})"),
+                    "cannot be read: [json.exception.out_of_range.406] number overflow parsing '-1e400'"},
+        RefusalCase{"BytesOutsideUtf8", "{\"x\xff\": 1}",
+                    "not JSON: [json.exception.parse_error.101] parse error at line 1, column 4: syntax error while "
+                    "parsing object key - invalid string: ill-formed UTF-8 byte; last read: '\"x\\xff'; expected "
+                    "string literal"},
+        RefusalCase{"TextNeitherStringNorHex", adapterWith(R"("identify": {"serial": {"hex": "8a", "x": 1}})"),
+                    "host.adapters[0].identify.serial: expected a text"},
+        RefusalCase{"HexTextNotHex", adapterWith(R"("identify": {"serial": {"hex": "8g"}})"),
+                    "host.adapters[0].identify.serial.hex: 'g' is not a hexadecimal digit"},
+        RefusalCase{"HexTextTooLong", adapterWith(R"("identify": {"firmware": {"hex": "8a8a8a8a8a8a8a8a8a"}})"),
+                    "host.adapters[0].identify.firmware: text longer than 8 characters"},
+        RefusalCase{"NewlineInThePath", "{\"adapters\": [", "not JSON: [json.exception.parse_error.101] parse error at "
+                    "line 1, column 15: syntax error while parsing value - unexpected end of input; expected '[', "
+                    "'{', or a literal", "host\n.json"}),
+    [](const ::testing::TestParamInfo<RefusalCase> &i) { return i.param.name; });
+
+// A text given as its bytes in hexadecimal reads as those bytes: shown by
+// what reads it as they are.
+TEST(HostFile, TextGivenAsHexBytesReadsAsThoseBytes) {
+    qtztest::TempDir dir;
+    const std::string path = dir.file("host.json");
+    qtztest::writeFile(path, R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
+        "identify": {"serial": {"hex": "8a41ff"}, "model": {"hex": "514c"}}}]})");
+    const AdminResult r = inChild<AdminResult>({{"QTZEMU_HOST", path}},
+                                               [] { return admin("nvmeMgmt-vmhba2", identifyController()); });
+    ASSERT_EQ(r.status, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.data + 4), 20), "\x8a" "A\xff" + std::string(17, ' '));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.data + 24), 40), "QL" + std::string(38, ' '));
+}
