@@ -70,16 +70,22 @@ steady() {
     sed "s|$work|WORK|g"
 }
 
-toy() {  # run number; sets rc
-  rc=0
-  "$work/scripts/fuzz.sh" check all "$work/build" >"$work/toy$1.out" 2>"$work/toy$1.err" || rc=$?
+# Runs a command twice, run N's outputs in $work/<tag>N.out and .err, the two
+# statuses in $rcs; neither run may write to standard error.
+twice() {  # tag, command...
+  local tag=$1 i rc
+  shift
+  rcs=""
+  for i in 1 2; do
+    rc=0
+    "$@" >"$work/$tag$i.out" 2>"$work/$tag$i.err" || rc=$?
+    rcs="$rcs${rcs:+ }$rc"
+  done
+  check "$tag: standard error" "" "$(cat "$work/${tag}1.err" "$work/${tag}2.err")"
 }
-toy 1
-rc1=$rc
-toy 2
-rc2=$rc
-check "toy: exit status" "1 1" "$rc1 $rc2"
-check "toy: standard error" "" "$(cat "$work/toy1.err" "$work/toy2.err")"
+
+twice toy "$work/scripts/fuzz.sh" check all "$work/build"
+check "toy: exit status" "1 1" "$rcs"
 check "toy: the same output twice" "$(steady "$work/toy1.out")" "$(steady "$work/toy2.out")"
 first=$(steady "$work/toy1.out")
 check "toy: the verdict lines" \
@@ -97,20 +103,12 @@ check "toy: one input kept" "1" "$(wc -l <<<"$found")"
 check "toy: the input found begins QTZ!" "QTZ!" "$(head -c 4 "$work/build/fuzz-findings/$found")"
 
 # The real target, as the test run's fuzz stage runs it.
-real() {  # run number; sets rc
-  rc=0
-  "$root/scripts/fuzz.sh" check host_file "$build" >"$work/real$1.out" 2>"$work/real$1.err" || rc=$?
-}
-real 1
-rc1=$rc
-real 2
-rc2=$rc
-check "host_file: exit status" "0 0" "$rc1 $rc2"
-check "host_file: standard error" "" "$(cat "$work/real1.err" "$work/real2.err")"
-check "host_file: the same output twice" "$(cat "$work/real1.out")" "$(cat "$work/real2.out")"
+twice host_file "$root/scripts/fuzz.sh" check host_file "$build"
+check "host_file: exit status" "0 0" "$rcs"
+check "host_file: the same output twice" "$(cat "$work/host_file1.out")" "$(cat "$work/host_file2.out")"
 check "host_file: its lines" "fuzz_host_file: $(awk '$1 == "host_file" { print $2 }' \
   "$build/tests/fuzz/check_runs.txt") runs, no finding
-fuzz check: 1 target, no finding" "$(cat "$work/real1.out")"
+fuzz check: 1 target, no finding" "$(cat "$work/host_file1.out")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
