@@ -2,7 +2,9 @@
 // in a `fields(visitor, record)` function; the reader and the writer below
 // are the two visitors, so a field added to a record is read and written
 // back without further code. The reader refuses unknown keys, values out of
-// range and texts longer than their field, naming where in the file.
+// range and texts longer than their field, naming where in the file; what a
+// refusal quotes from the file goes through `printable`, so that it is one
+// line.
 #pragma once
 
 #include <cerrno>
@@ -32,11 +34,6 @@ template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
-
-// A text is a JSON string when its bytes are UTF-8, else {"hex": "..."}
-// holding its bytes as hexadecimal text, so that whatever a command stored
-// reads back byte for byte. A refusal shows what it quotes from the file
-// through `printable`, so that it stays one line.
 
 // The longest text a field takes; for a binary area, the most bytes.
 struct MaxLen {
@@ -106,6 +103,8 @@ public:
     }
 
 private:
+    // A text: a JSON string, or {"hex": "..."} holding its bytes as
+    // hexadecimal text, the form the writer gives a text that is not UTF-8.
     static std::string text(const json &j, const std::string &where) {
         if (j.is_string()) return j.get<std::string>();
         const auto hex = j.is_object() && j.size() == 1 ? j.find("hex") : j.end();
@@ -174,6 +173,8 @@ public:
         if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) {
             return json(value);
         } else if constexpr (std::is_same_v<T, std::string>) {
+            // A JSON string holds only UTF-8; other bytes a command stored
+            // (a serial number, a name) are kept as hexadecimal text.
             if (isUtf8(value)) return json(value);
             json hex = json::object();
             hex["hex"] = hexText(reinterpret_cast<const uint8_t *>(value.data()), value.size());
