@@ -1,9 +1,13 @@
 // The host file: the default host, its reset, write-back only on change,
-// and two processes changing it at once.
+// two processes changing it at once, its refusals (one line each), and texts
+// of any bytes written so that they read back.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "client.h"
 #include "qtz_build_settings.h"
@@ -289,3 +293,64 @@ TEST(HostFile, TextGivenAsHexBytesReadsAsThoseBytes) {
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.data + 4), 20), "\x8a" "A\xff" + std::string(17, ' '));
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.data + 24), 40), "QL" + std::string(38, ' '));
 }
+
+namespace {
+
+// A serial number's bytes as the host file gives them in hexadecimal, and
+// how a write gives them back (without blanks): as a JSON string when they
+// are UTF-8.
+struct StoredTextCase {
+    const char *name;
+    std::string bytes;
+    std::string written;
+};
+
+void PrintTo(const StoredTextCase &c, std::ostream *os) { *os << c.name; }
+
+class StoredText : public ::testing::TestWithParam<StoredTextCase> {};
+
+}  // namespace
+
+// Whatever bytes a text holds, a write keeps them and the next process reads
+// them back as they were.
+TEST_P(StoredText, IsWrittenSoThatItReadsBackByteForByte) {
+    const StoredTextCase &c = GetParam();
+    std::string hex;
+    for (unsigned char b : c.bytes) {
+        char two[3];
+        snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    qtztest::TempDir dir;
+    const std::string path = dir.file("host.json");
+    // The rule answers one command, and the count it keeps makes that
+    // command write the host file.
+    qtztest::writeFile(path, R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
+        "identify": {"serial": {"hex": ")" + hex + R"("}},
+        "faults": [{"opc": 6, "sc": 2, "count": 1}]}]})");
+    const auto identify = [] { return admin("nvmeMgmt-vmhba2", identifyController()); };
+    EXPECT_EQ(inChild<AdminResult>({{"QTZEMU_HOST", path}}, identify).sc(), 2);
+    std::string text = qtztest::readFile(path);
+    text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch == ' ' || ch == '\n'; }), text.end());
+    EXPECT_NE(text.find("\"serial\":" + c.written + ","), std::string::npos) << text;
+    const AdminResult r = inChild<AdminResult>({{"QTZEMU_HOST", path}}, identify);
+    ASSERT_EQ(r.status, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.data + 4), 20),
+              c.bytes + std::string(20 - c.bytes.size(), ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, StoredText,
+    ::testing::Values(
+        StoredTextCase{"Ascii", "QTZ-01", "\"QTZ-01\""},
+        StoredTextCase{"TwoByteUtf8", "\xc3\xa9", "\"\xc3\xa9\""},
+        StoredTextCase{"FourByteUtf8", "\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
+        StoredTextCase{"LastCodePoint", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
+        StoredTextCase{"ControlCharacter", "A\x01", "\"A\\u0001\""},
+        StoredTextCase{"LoneContinuationByte", "\x8a", "{\"hex\":\"8a\"}"},
+        StoredTextCase{"OverlongTwoBytes", "\xc0\xaf", "{\"hex\":\"c0af\"}"},
+        StoredTextCase{"OverlongThreeBytes", "\xe0\x80\xaf", "{\"hex\":\"e080af\"}"},
+        StoredTextCase{"Surrogate", "\xed\xa0\x80", "{\"hex\":\"eda080\"}"},
+        StoredTextCase{"BeyondLastCodePoint", "\xf4\x90\x80\x80", "{\"hex\":\"f4908080\"}"},
+        StoredTextCase{"CutShort", "AB\xe2\x82", "{\"hex\":\"4142e282\"}"}),
+    [](const ::testing::TestParamInfo<StoredTextCase> &i) { return i.param.name; });
