@@ -27,6 +27,7 @@ struct ChildRun {
     std::string err;
     int status = -1;  // the body's result, low 8 bits
     std::vector<std::string> sent;
+    std::string host;  // the host file as the body left it
 };
 
 // Runs body in a child process on the host, after start-up; what it sent
@@ -73,6 +74,7 @@ inline ChildRun inChild(const std::string &hostJson, const std::function<int()> 
     r.out = qtztest::readFile(dir.file("out.txt"));
     r.err = qtztest::readFile(dir.file("err.txt"));
     r.sent = lines(qtzemu::testing::readCommandLog(log));
+    r.host = qtztest::readFile(dir.file("host.json"));
     return r;
 }
 

@@ -445,6 +445,29 @@ TEST(ChildControllerLife, CreatedListedPausedDeleted) {
                             eventView(5, 2, 1));
 }
 
+// A serial number that is not UTF-8 is kept byte for byte: shown at once,
+// written into the host file, and shown again by a process that reads that
+// file anew.
+TEST(ChildControllerLife, SerialThatIsNotUtf8ReadsBackAsStored) {
+    const std::string sn = "\x8a" "A\xff";
+    const auto list = rowHandler(mfnd_identify_row, {"mfnd_identify", "-o", "child", "-i", "0xFFFF"});
+    const ChildRun created = inChild(host(""), [&] {
+        const int result = rowHandler(mfnd_manage_row, {"mfnd_manage", "-s", "0", "-l", "5", "-k", sn})();
+        return result | list();
+    });
+    const std::string shown = listHead(1) + childView(5, sn, 0) + kIdentified;
+    EXPECT_EQ(created.status, 0);
+    EXPECT_EQ(created.out, "");
+    EXPECT_EQ(created.err, "");
+    EXPECT_EQ(created.stream, kManaged + shown);
+    EXPECT_NE(created.host.find("\"hex\": \"8a41ff\""), std::string::npos) << created.host;
+
+    const ChildRun again = inChild(created.host, list);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.stream, shown);
+}
+
 TEST(MfndRows, NamesAndTexts) {
     const struct {
         Command_Info *row;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <set>
 
+#include "host_text.h"
+
 namespace qtzemu {
 
 const Pd *Controller::findPd(uint16_t id) const {
@@ -138,7 +140,7 @@ void validateController(const Controller &c, const std::string &where) {
 void validateToolOutput(const std::vector<ToolOverride> &tools) {
     for (const auto &t : tools) {
         check(t.tool == "esxcfg-info" || t.tool == "esxcfg-scsidevs" || t.tool == "esxcli",
-              "tool_output.tool", "unknown tool '" + t.tool + "'");
+              "tool_output.tool", "unknown tool '" + printable(t.tool) + "'");
         // A signal that stops the tool instead of ending it would leave its reader waiting.
         const bool stops = t.signal == SIGSTOP || t.signal == SIGTSTP || t.signal == SIGTTIN || t.signal == SIGTTOU;
         check(t.signal >= 0 && t.signal <= 31 && !stops, "tool_output.signal",
@@ -174,10 +176,18 @@ Host parseHost(const std::string &text) {
     try {
         j = json::parse(text);
     } catch (const json::parse_error &e) {
-        throw HostFileError(std::string("not JSON: ") + e.what());
+        throw HostFileError("not JSON: " + printable(e.what()));
+    } catch (const json::exception &e) {
+        // A number beyond a double (1e400) is valid JSON that the library
+        // cannot hold; whatever else it raises is a refusal line as well.
+        throw HostFileError("cannot be read: " + printable(e.what()));
     }
     Host h;
-    FieldReader::read(j, h, "host");
+    try {
+        FieldReader::read(j, h, "host");
+    } catch (const json::exception &e) {
+        throw HostFileError("host: cannot be read: " + printable(e.what()));
+    }
     validate(h);
     return h;
 }

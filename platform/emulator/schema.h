@@ -2,7 +2,9 @@
 // in a `fields(visitor, record)` function; the reader and the writer below
 // are the two visitors, so a field added to a record is read and written
 // back without further code. The reader refuses unknown keys, values out of
-// range and texts longer than their field, naming where in the file.
+// range and texts longer than their field, naming where in the file; what a
+// refusal quotes from the file goes through `printable`, so that it is one
+// line.
 #pragma once
 
 #include <cerrno>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "host_text.h"
 
 namespace qtzemu {
 
@@ -59,7 +63,7 @@ public:
     // Keys that no field took are typing errors in the file.
     void finish() const {
         for (auto it = obj_.begin(); it != obj_.end(); ++it)
-            if (seen_.count(it.key()) == 0) fail(where_, "unknown key '" + it.key() + "'");
+            if (seen_.count(it.key()) == 0) fail(where_, "unknown key '" + printable(it.key()) + "'");
     }
 
     template <class T> static void read(const json &j, T &value, const std::string &where,
@@ -70,8 +74,7 @@ public:
         } else if constexpr (std::is_integral_v<T>) {
             value = static_cast<T>(number(j, where, static_cast<uint64_t>(std::numeric_limits<T>::max())));
         } else if constexpr (std::is_same_v<T, std::string>) {
-            if (!j.is_string()) fail(where, "expected a text");
-            value = j.get<std::string>();
+            value = text(j, where);
             if (value.size() > max.n)
                 fail(where, "text longer than " + std::to_string(max.n) + " characters");
         } else if constexpr (std::is_same_v<T, HexBytes>) {
@@ -100,6 +103,16 @@ public:
     }
 
 private:
+    // A text: a JSON string, or {"hex": "..."} holding its bytes as
+    // hexadecimal text, the form the writer gives a text that is not UTF-8.
+    static std::string text(const json &j, const std::string &where) {
+        if (j.is_string()) return j.get<std::string>();
+        const auto hex = j.is_object() && j.size() == 1 ? j.find("hex") : j.end();
+        if (hex == j.end()) fail(where, "expected a text");
+        const std::vector<uint8_t> bytes = hexBytes(*hex, where + ".hex", SIZE_MAX);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
     static std::vector<uint8_t> hexBytes(const json &j, const std::string &where, size_t max) {
         if (!j.is_string()) fail(where, "expected hexadecimal text");
         const std::string s = j.get<std::string>();
@@ -112,7 +125,7 @@ private:
             if (c >= '0' && c <= '9') d = c - '0';
             else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
             else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            if (d < 0) fail(where, "'" + std::string(1, c) + "' is not a hexadecimal digit");
+            if (d < 0) fail(where, "'" + printable(std::string(1, c)) + "' is not a hexadecimal digit");
             out[i / 2] = static_cast<uint8_t>(out[i / 2] << 4 | d);
         }
         return out;
@@ -132,7 +145,7 @@ private:
             errno = 0;
             v = std::strtoull(s.c_str(), &end, 0);
             if (s.empty() || s[0] == '-' || *end != '\0' || errno != 0)
-                fail(where, "'" + s + "' is not a number");
+                fail(where, "'" + printable(s) + "' is not a number");
         } else {
             fail(where, "expected a number");
         }
@@ -157,18 +170,17 @@ public:
     }
 
     template <class T> static json write(const T &value) {
-        if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T> ||
-                      std::is_same_v<T, std::string>) {
+        if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) {
             return json(value);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            // A JSON string holds only UTF-8; other bytes a command stored
+            // (a serial number, a name) are kept as hexadecimal text.
+            if (isUtf8(value)) return json(value);
+            json hex = json::object();
+            hex["hex"] = hexText(reinterpret_cast<const uint8_t *>(value.data()), value.size());
+            return hex;
         } else if constexpr (std::is_same_v<T, HexBytes>) {
-            static const char digits[] = "0123456789abcdef";
-            std::string text;
-            text.reserve(value.bytes.size() * 2);
-            for (uint8_t b : value.bytes) {
-                text.push_back(digits[b >> 4]);
-                text.push_back(digits[b & 0x0F]);
-            }
-            return json(text);
+            return json(hexText(value.bytes.data(), value.bytes.size()));
         } else if constexpr (IsVector<T>::value) {
             json a = json::array();
             for (const auto &item : value) a.push_back(write(item));

@@ -11,12 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host_text.h"
+
 namespace qtzemu {
 
 namespace {
 
 [[noreturn]] void sysFail(const std::string &what, const std::string &path) {
-    throw HostFileError(path + ": " + what + ": " + std::strerror(errno));
+    throw HostFileError(printable(path) + ": " + what + ": " + std::strerror(errno));
 }
 
 void makeDirs(const std::string &dir) {
@@ -186,7 +188,7 @@ Host HostStore::parse(const std::string &text) const {
     try {
         return parseHost(text);
     } catch (const HostFileError &e) {
-        throw HostFileError(path_ + ": " + e.what());
+        throw HostFileError(printable(path_) + ": " + e.what());
     }
 }
 

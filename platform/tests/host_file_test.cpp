@@ -1,9 +1,13 @@
 // The host file: the default host, its reset, write-back only on change,
-// and two processes changing it at once.
+// two processes changing it at once, its refusals (one line each), and texts
+// of any bytes written so that they read back.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "client.h"
 #include "qtz_build_settings.h"
@@ -353,5 +357,151 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"RepeatedSignature", R"({"adapters": [{"name": "a", "signature": "s"}, {"name": "b", "signature": "s"}]})"},
                       // A tool stopped by its signal would never end.
                       BrokenCase{"ToolStoppedBySignal", R"({"adapters": [], "tool_output": [{"tool": "esxcli", "signal": 19}]})"},
+                      BrokenCase{"NewlineInKey", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "x\ny": 1}]})"},
+                      BrokenCase{"NumberBeyondDouble", R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", "info": {"port_count": 1e400}}]})"},
                       BrokenCase{"Empty", ""}),
     [](const ::testing::TestParamInfo<BrokenCase> &i) { return i.param.name; });
+
+namespace {
+
+// A host file the reader refuses, and the refusal after "<path>: ".
+struct RefusalCase {
+    const char *name;
+    std::string text;
+    std::string refusal;
+    std::string file = "host.json";
+};
+
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
+
+class HostFileRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+std::string adapterWith(const std::string &member) {
+    return R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2", )" + member + "}]}";
+}
+
+}  // namespace
+
+// Every refusal is one line, whatever the file holds: a name or value it
+// quotes shows its control characters and stray bytes escaped.
+TEST_P(HostFileRefusal, IsOneLineNamingTheFault) {
+    qtztest::TempDir dir;
+    const std::string path = dir.file(GetParam().file);
+    qtztest::writeFile(path, GetParam().text);
+    const qtztest::RunResult r =
+        qtztest::run({qtztest::buildPath("platform/tools/esxcli"), "nvme", "device", "list"}, {{"QTZEMU_HOST", path}});
+    std::string shownPath = path;
+    if (const size_t nl = shownPath.find('\n'); nl != std::string::npos) shownPath.replace(nl, 1, "\\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "esxcli: " + shownPath + ": " + GetParam().refusal + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(qtztest::readFile(path), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostFileRefusal,
+    ::testing::Values(
+        RefusalCase{"NewlineInKey", adapterWith(R"("x\ny": 1)"), "host.adapters[0]: unknown key 'x\\ny'"},
+        RefusalCase{"NewlineInToolName", R"({"tool_output": [{"tool": "esx\ncli", "output": ""}]})",
+                    "tool_output.tool: unknown tool 'esx\\ncli'"},
+        RefusalCase{"EscapeSequenceInKey", adapterWith(R"("\u001b[2J\u0000": 1)"),
+                    "host.adapters[0]: unknown key '\\x1b[2J\\x00'"},
+        RefusalCase{"TabBackslashAndDeleteInNumber", adapterWith(R"("info": {"port_count": "1\t\\\u007f\r"})"),
+                    "host.adapters[0].info.port_count: '1\\t\\\\\\x7f\\r' is not a number"},
+        RefusalCase{"OtherScriptsStayAsTheyAre", adapterWith(R"("info": {"port_count": "\u00e9\u4e2d"})"),
+                    "host.adapters[0].info.port_count: '\xc3\xa9\xe4\xb8\xad' is not a number"},
+        RefusalCase{"ControlCharacterAsHexDigit", adapterWith(R"("pds": [{"id": 0, "aer": {"header_log": "0\n"}}])"),
+                    "host.adapters[0].pds[0].aer.header_log: '\\n' is not a hexadecimal digit"},
+        RefusalCase{"NumberBeyondDouble", adapterWith(R"("info": {"port_count": 1e400})"),
+                    "cannot be read: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
+        RefusalCase{"NegativeNumberBeyondDouble", adapterWith(R"("info": {"port_count": -1e400})"),
+                    "cannot be read: [json.exception.out_of_range.406] number overflow parsing '-1e400'"},
+        RefusalCase{"BytesOutsideUtf8", "{\"x\xff\": 1}",
+                    "not JSON: [json.exception.parse_error.101] parse error at line 1, column 4: syntax error while "
+                    "parsing object key - invalid string: ill-formed UTF-8 byte; last read: '\"x\\xff'; expected "
+                    "string literal"},
+        RefusalCase{"TextNeitherStringNorHex", adapterWith(R"("identify": {"serial": {"hex": "8a", "x": 1}})"),
+                    "host.adapters[0].identify.serial: expected a text"},
+        RefusalCase{"HexTextNotHex", adapterWith(R"("identify": {"serial": {"hex": "8g"}})"),
+                    "host.adapters[0].identify.serial.hex: 'g' is not a hexadecimal digit"},
+        RefusalCase{"HexTextTooLong", adapterWith(R"("identify": {"firmware": {"hex": "8a8a8a8a8a8a8a8a8a"}})"),
+                    "host.adapters[0].identify.firmware: text longer than 8 characters"},
+        RefusalCase{"NewlineInThePath", "{\"adapters\": [", "not JSON: [json.exception.parse_error.101] parse error at "
+                    "line 1, column 15: syntax error while parsing value - unexpected end of input; expected '[', "
+                    "'{', or a literal", "host\n.json"}),
+    [](const ::testing::TestParamInfo<RefusalCase> &i) { return i.param.name; });
+
+// A text given as its bytes in hexadecimal reads as those bytes: shown by
+// what reads it as they are.
+TEST(HostFile, TextGivenAsHexBytesReadsAsThoseBytes) {
+    qtztest::TempDir dir;
+    const std::string path = dir.file("host.json");
+    qtztest::writeFile(path, R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
+        "identify": {"serial": {"hex": "8a41ff"}, "model": {"hex": "514c"}}}]})");
+    const AdminResult r = inChild<AdminResult>({{"QTZEMU_HOST", path}},
+                                               [] { return admin("nvmeMgmt-vmhba2", identifyController()); });
+    ASSERT_EQ(r.status, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.data + 4), 20), "\x8a" "A\xff" + std::string(17, ' '));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.data + 24), 40), "QL" + std::string(38, ' '));
+}
+
+namespace {
+
+// A serial number's bytes as the host file gives them in hexadecimal, and
+// how a write gives them back (without blanks): as a JSON string when they
+// are UTF-8.
+struct StoredTextCase {
+    const char *name;
+    std::string bytes;
+    std::string written;
+};
+
+void PrintTo(const StoredTextCase &c, std::ostream *os) { *os << c.name; }
+
+class StoredText : public ::testing::TestWithParam<StoredTextCase> {};
+
+}  // namespace
+
+// Whatever bytes a text holds, a write keeps them and the next process reads
+// them back as they were.
+TEST_P(StoredText, IsWrittenSoThatItReadsBackByteForByte) {
+    const StoredTextCase &c = GetParam();
+    std::string hex;
+    for (unsigned char b : c.bytes) {
+        char two[3];
+        snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    qtztest::TempDir dir;
+    const std::string path = dir.file("host.json");
+    // The rule answers one command, and the count it keeps makes that
+    // command write the host file.
+    qtztest::writeFile(path, R"({"adapters": [{"name": "vmhba2", "signature": "nvmeMgmt-vmhba2",
+        "identify": {"serial": {"hex": ")" + hex + R"("}},
+        "faults": [{"opc": 6, "sc": 2, "count": 1}]}]})");
+    const auto identify = [] { return admin("nvmeMgmt-vmhba2", identifyController()); };
+    EXPECT_EQ(inChild<AdminResult>({{"QTZEMU_HOST", path}}, identify).sc(), 2);
+    std::string text = qtztest::readFile(path);
+    text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return ch == ' ' || ch == '\n'; }), text.end());
+    EXPECT_NE(text.find("\"serial\":" + c.written + ","), std::string::npos) << text;
+    const AdminResult r = inChild<AdminResult>({{"QTZEMU_HOST", path}}, identify);
+    ASSERT_EQ(r.status, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.data + 4), 20),
+              c.bytes + std::string(20 - c.bytes.size(), ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, StoredText,
+    ::testing::Values(
+        StoredTextCase{"Ascii", "QTZ-01", "\"QTZ-01\""},
+        StoredTextCase{"TwoByteUtf8", "\xc3\xa9", "\"\xc3\xa9\""},
+        StoredTextCase{"FourByteUtf8", "\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
+        StoredTextCase{"LastCodePoint", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
+        StoredTextCase{"ControlCharacter", "A\x01", "\"A\\u0001\""},
+        StoredTextCase{"LoneContinuationByte", "\x8a", "{\"hex\":\"8a\"}"},
+        StoredTextCase{"OverlongTwoBytes", "\xc0\xaf", "{\"hex\":\"c0af\"}"},
+        StoredTextCase{"OverlongThreeBytes", "\xe0\x80\xaf", "{\"hex\":\"e080af\"}"},
+        StoredTextCase{"Surrogate", "\xed\xa0\x80", "{\"hex\":\"eda080\"}"},
+        StoredTextCase{"BeyondLastCodePoint", "\xf4\x90\x80\x80", "{\"hex\":\"f4908080\"}"},
+        StoredTextCase{"CutShort", "AB\xe2\x82", "{\"hex\":\"4142e282\"}"}),
+    [](const ::testing::TestParamInfo<StoredTextCase> &i) { return i.param.name; });

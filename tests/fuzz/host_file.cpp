@@ -1,6 +1,7 @@
 // The emulated host's host-file reader on arbitrary text: a text is either
 // read (and then prints back to a text that reads to the same host) or
-// refused with one line that says why; nothing else escapes.
+// refused with one line that says why, free of control characters; nothing
+// else escapes.
 //
 // Input: the text of a host file.
 #include <stdio.h>
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         host = qtzemu::parseHost(text);
     } catch (const qtzemu::HostFileError &e) {
         const std::string why = e.what();
-        if (why.empty() || why.find('\n') != std::string::npos) {
+        bool oneLine = !why.empty();
+        for (unsigned char c : why) oneLine = oneLine && c >= 0x20 && c != 0x7F;
+        if (!oneLine) {
             fprintf(stderr, "host file refusal is not one line: \"%s\"\n", why.c_str());
             abort();
         }
